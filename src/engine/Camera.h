@@ -1,0 +1,23 @@
+#pragma once
+// An orthographic camera looking down -z at its object's world position. With the default orthographic
+// size (half the reference height in world units: 1334 / 2 / 100) a 750 x 1334 reference screen spans
+// 7.5 x 13.34 world units, 100 reference pixels per unit.
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Camera : public Component {
+    ENGINE_COMPONENT(Camera)
+  public:
+    float orthographicSize = 6.67f;
+    int depth = 0;
+
+    // Screen pixels (origin lower-left) <-> world, using the runtime's screen size.
+    Vec3 WorldToScreenPoint(Vec3 world) const;
+    Vec3 ScreenToWorldPoint(Vec3 screen) const;
+    // Viewport: (0,0) lower-left, (1,1) upper-right.
+    Vec3 WorldToViewportPoint(Vec3 world) const;
+};
+
+} // namespace engine
