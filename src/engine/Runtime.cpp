@@ -87,10 +87,13 @@ void Runtime::RemoveFrameHook(int id) {
 }
 
 void Runtime::RunHooks(FramePhase phase) {
-    // Copy: a hook may add or remove hooks.
+    // Copy: a hook may add or remove hooks. A hook removed during this pass does not run.
     auto hooks = hooks_;
-    for (auto& h : hooks)
-        if (h.phase == phase) h.fn();
+    for (auto& h : hooks) {
+        if (h.phase != phase) continue;
+        bool present = std::any_of(hooks_.begin(), hooks_.end(), [&](const Hook& x) { return x.id == h.id; });
+        if (present) h.fn();
+    }
 }
 
 } // namespace engine
