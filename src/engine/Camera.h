@@ -1,7 +1,9 @@
 #pragma once
 // An orthographic camera looking down -z at its object's world position. With the default orthographic
 // size (half the reference height in world units: 1334 / 2 / 100) a 750 x 1334 reference screen spans
-// 7.5 x 13.34 world units, 100 reference pixels per unit.
+// 7.5 x 13.34 world units, 100 reference pixels per unit. The view height is always 2 * orthographicSize;
+// the width follows the screen's aspect. The camera's rotation is not used. The z of a screen or viewport
+// point is the distance in front of the camera.
 #include "engine/Component.h"
 #include "engine/Math.h"
 

@@ -1,6 +1,8 @@
 #include "engine/Scene.h"
 
 #include "engine/Log.h"
+#include "engine/Routine.h"
+#include "engine/Runtime.h"
 
 #include <exception>
 #include <typeinfo>
@@ -20,6 +22,11 @@ template <class F> void Guarded(Component& c, const char* what, F&& f) {
     } catch (...) {
         Log::Exception(std::string(what) + " of " + typeid(c).name() + ": unknown exception");
     }
+}
+
+// A component's routines end when it stops being live or is destroyed.
+void StopRoutines(Scene& scene, Component& c) {
+    if (Runtime* rt = scene.GetRuntime()) rt->Routines().StopAllFor(c);
 }
 
 } // namespace
@@ -131,6 +138,7 @@ void Scene::MakeLive(Component& c) {
 void Scene::MakeNotLive(Component& c) {
     if (!c.live_) return;
     c.live_ = false;
+    StopRoutines(*this, c);
     Guarded(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
@@ -163,6 +171,7 @@ void Scene::Destroy(SceneObject* object) {
     object->CollectSubtree(subtree);
     for (SceneObject* o : subtree) {
         for (auto& c : o->components_) {
+            StopRoutines(*this, *c);
             c->live_ = false;
             c->MarkDestroyed();
         }
@@ -179,6 +188,7 @@ void Scene::Destroy(Component* c) {
     c->destroying_ = true;
     MakeNotLive(*c);
     if (c->woken_) Guarded(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    StopRoutines(*this, *c);
     c->live_ = false;
     c->MarkDestroyed();
     // The component stays in its object's list (marked dead) until the end of the frame, so that loops

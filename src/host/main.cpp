@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "host/Host.h"
+
+int main(int argc, char** argv) { return host::RunMain(argc, argv); }

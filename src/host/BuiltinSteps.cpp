@@ -1,0 +1,183 @@
+#include "host/BuiltinSteps.h"
+
+#include "engine/Image.h"
+#include "engine/InputDriver.h"
+#include "engine/Runtime.h"
+#include "engine/SceneObject.h"
+#include "engine/Text.h"
+#include "host/FrameClock.h"
+#include "host/ScriptContext.h"
+#include "host/StepTable.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+std::string Quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string ShownPath(const engine::SceneObject& o) { return "/" + o.Path(); }
+
+engine::InputDriver Driver(ScriptContext& c) {
+    return engine::InputDriver(c.Runtime(), FrameClock::kFrameSeconds);
+}
+
+void Check(const engine::TapResult& r) {
+    if (!r) throw StepError(r.message);
+}
+
+// The object's own Text, else the first one below it.
+const engine::Text* TextOf(const engine::SceneObject& o) {
+    if (auto* t = o.Get<engine::Text>()) return t;
+    return o.GetInChildren<engine::Text>(true);
+}
+
+const engine::Image* ImageOf(const engine::SceneObject& o) {
+    if (auto* i = o.Get<engine::Image>()) return i;
+    return o.GetInChildren<engine::Image>(true);
+}
+
+std::string SpriteName(const engine::SpritePtr& s) { return s ? s->path : std::string("(none)"); }
+
+std::string ActiveState(const engine::SceneObject& o) {
+    if (o.ActiveInHierarchy()) return "active";
+    return o.ActiveSelf() ? "inactive (a parent is inactive)" : "inactive";
+}
+
+std::string ComponentList(const engine::SceneObject& o) {
+    std::string out;
+    for (auto& c : o.Components()) {
+        if (c->IsDestroyed()) continue;
+        out += (out.empty() ? "" : ", ") + ComponentName(*c);
+        if (!c->Enabled()) out += " (disabled)";
+    }
+    return out;
+}
+
+void ExpectState(ScriptContext& c, const ParsedStep& s) {
+    const std::string& path = s.Text(0);
+    const std::string& what = s.Text(1);
+    std::string why;
+    engine::SceneObject* o = c.Find(path, &why);
+    if (what == "missing") {
+        if (o) throw StepError("'" + path + "' exists (" + ShownPath(*o) + ", " + ActiveState(*o) + ")");
+        return;
+    }
+    if (!o) throw StepError("no object at '" + path + "': " + why);
+    if (what == "active" && !o->ActiveInHierarchy())
+        throw StepError("'" + path + "' is " + ActiveState(*o) + ", expected active");
+    if (what == "inactive" && o->ActiveInHierarchy())
+        throw StepError("'" + path + "' is active, expected inactive");
+}
+
+void ExpectText(ScriptContext& c, const ParsedStep& s, bool substring) {
+    engine::SceneObject& o = c.Require(s.Text(0));
+    const engine::Text* t = TextOf(o);
+    if (!t) throw StepError("'" + s.Text(0) + "' has no Text (on it or below it)");
+    const std::string& want = s.Text(2);
+    bool ok = substring ? t->text.find(want) != std::string::npos : t->text == want;
+    if (!ok)
+        throw StepError("'" + s.Text(0) + "' text is " + Quoted(t->text) + ", expected " +
+                        (substring ? "it to contain " : "") + Quoted(want));
+}
+
+void ExpectSprite(ScriptContext& c, const ParsedStep& s) {
+    engine::SceneObject& o = c.Require(s.Text(0));
+    const engine::Image* image = ImageOf(o);
+    if (!image) throw StepError("'" + s.Text(0) + "' has no Image (on it or below it)");
+    const engine::SpritePtr& sprite = image->activeSprite();
+    const std::string& want = s.Text(2);
+    bool ok = sprite ? (sprite->path == want || sprite->name == want) : want.empty();
+    if (!ok)
+        throw StepError("'" + s.Text(0) + "' sprite is " + SpriteName(sprite) + ", expected " + Quoted(want));
+}
+
+void Print(ScriptContext& c, const ParsedStep& s) {
+    engine::SceneObject& o = c.Require(s.Text(0));
+    std::ostream& out = c.Out();
+    out << "  " << ShownPath(o) << ": " << ActiveState(o) << "\n";
+    out << "  components: " << (o.Components().empty() ? "(none)" : ComponentList(o)) << "\n";
+    if (auto* t = o.Get<engine::Text>()) out << "  text: " << Quoted(t->text) << "\n";
+    if (auto* i = o.Get<engine::Image>()) out << "  sprite: " << SpriteName(i->activeSprite()) << "\n";
+    out.flush();
+}
+
+void TreeLines(std::ostream& out, const engine::SceneObject& o, int level, int maxDepth) {
+    out << std::string(2 * static_cast<std::size_t>(level + 1), ' ') << o.Name();
+    if (!o.ActiveSelf()) out << " (inactive)";
+    std::string comps = ComponentList(o);
+    if (!comps.empty()) out << " [" << comps << "]";
+    out << "\n";
+    if (maxDepth >= 0 && level >= maxDepth) return;
+    for (engine::SceneObject* child : o.Children())
+        if (!child->IsDestroyed()) TreeLines(out, *child, level + 1, maxDepth);
+}
+
+void Tree(ScriptContext& c, const std::string* path, int maxDepth) {
+    std::ostream& out = c.Out();
+    if (path) {
+        TreeLines(out, c.Require(*path), 0, maxDepth);
+    } else {
+        for (engine::SceneObject* root : c.Runtime().GetScene().Roots())
+            if (!root->IsDestroyed()) TreeLines(out, *root, 0, maxDepth);
+    }
+    out.flush();
+}
+
+void Pause(ScriptContext& c, bool paused) {
+    c.Runtime().QueuePause(paused);
+    c.RunFrames(1);
+}
+
+} // namespace
+
+void RegisterBuiltinSteps(StepTable& t) {
+    t.Add(
+        {"wait", "NUMBER:seconds", [](ScriptContext& c, const ParsedStep& s) { c.RunSeconds(s.Number(0)); }});
+    t.Add({"frames", "INT:count",
+           [](ScriptContext& c, const ParsedStep& s) { c.RunFrames(static_cast<int>(s.Number(0))); }});
+
+    t.Add({"tap", "PATH",
+           [](ScriptContext& c, const ParsedStep& s) { Check(Driver(c).Tap(c.Require(s.Text(0)))); }});
+    t.Add({"down", "PATH",
+           [](ScriptContext& c, const ParsedStep& s) { Check(Driver(c).Down(c.Require(s.Text(0)))); }});
+    t.Add({"up", "PATH", [](ScriptContext& c, const ParsedStep& s) { Driver(c).Up(c.Require(s.Text(0))); }});
+    t.Add({"drag", "PATH:from PATH:to [INT:steps]", [](ScriptContext& c, const ParsedStep& s) {
+               engine::SceneObject& from = c.Require(s.Text(0));
+               engine::SceneObject& to = c.Require(s.Text(1));
+               int steps = s.Has(2) ? static_cast<int>(s.Number(2)) : 5;
+               if (steps < 1) throw StepError("a drag needs at least 1 step");
+               Check(Driver(c).Drag(from, to, steps));
+           }});
+    t.Add({"back", "", [](ScriptContext& c, const ParsedStep&) { Driver(c).Back(); }});
+
+    t.Add({"expect", "PATH exists|missing|active|inactive", ExpectState});
+    t.Add({"expect", "PATH text STRING:text",
+           [](ScriptContext& c, const ParsedStep& s) { ExpectText(c, s, false); }});
+    t.Add({"expect", "PATH text~ STRING:substring",
+           [](ScriptContext& c, const ParsedStep& s) { ExpectText(c, s, true); }});
+    t.Add({"expect", "PATH sprite STRING:sprite", ExpectSprite});
+
+    t.Add({"print", "PATH", Print});
+    // A lone number is a depth; quote it to name an object called "2".
+    t.Add({"tree", "INT:depth",
+           [](ScriptContext& c, const ParsedStep& s) { Tree(c, nullptr, static_cast<int>(s.Number(0))); }});
+    t.Add({"tree", "[PATH] [INT:depth]", [](ScriptContext& c, const ParsedStep& s) {
+               Tree(c, s.Has(0) ? &s.Text(0) : nullptr, s.Has(1) ? static_cast<int>(s.Number(1)) : -1);
+           }});
+
+    t.Add({"pause", "", [](ScriptContext& c, const ParsedStep&) { Pause(c, true); }});
+    t.Add({"resume", "", [](ScriptContext& c, const ParsedStep&) { Pause(c, false); }});
+}
+
+} // namespace host

@@ -1,0 +1,176 @@
+#include "host/Host.h"
+
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Resources.h"
+#include "engine/Runtime.h"
+#include "host/ConsoleReader.h"
+#include "host/FrameClock.h"
+#include "host/HostLoop.h"
+#include "host/HostScene.h"
+#include "host/ScriptContext.h"
+#include "host/ScriptRunner.h"
+#include "host/StepTable.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+
+extern "C" void OnStopSignal(int) { gStopRequested.store(true); }
+
+void InstallStopHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0; // no SA_RESTART: a blocking call returns so the loop sees the request
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+std::filesystem::path DefaultResources() {
+    // A resources folder in the working directory wins; otherwise the one of the source tree this was
+    // built from.
+    std::error_code ec;
+    if (std::filesystem::is_directory("resources", ec)) return std::filesystem::absolute("resources", ec);
+#ifdef LC_DEFAULT_RESOURCES_DIR
+    return LC_DEFAULT_RESOURCES_DIR;
+#else
+    return "resources";
+#endif
+}
+
+} // namespace
+
+Host::Host(HostOptions options, std::ostream& out, std::ostream& err, const std::atomic<bool>* stop)
+    : options_(std::move(options)), out_(&out), err_(&err), stop_(stop) {}
+
+int Host::Run() {
+    std::ostream& out = *out_;
+    std::ostream& err = *err_;
+
+    std::string script;
+    if (options_.script) {
+        std::error_code ec;
+        const char* problem = nullptr;
+        std::ifstream in;
+        if (!std::filesystem::exists(*options_.script, ec))
+            problem = "no such file";
+        else if (!std::filesystem::is_regular_file(*options_.script, ec))
+            problem = "not a regular file";
+        else if (in.open(*options_.script, std::ios::binary); !in.is_open())
+            problem = "cannot open it";
+        std::ostringstream text;
+        if (!problem && !(text << in.rdbuf())) problem = "cannot read it";
+        if (!problem && in.bad()) problem = "read error";
+        if (problem) {
+            err << "lanterncat: cannot read script " << options_.script->string() << ": " << problem << "\n";
+            return kExitUsage;
+        }
+        script = text.str();
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    if (ec || !std::filesystem::is_directory(options_.dataDir, ec)) {
+        err << "lanterncat: cannot create data folder " << options_.dataDir.string() << ": "
+            << (ec ? ec.message() : "not a directory") << "\n";
+        return kExitUsage;
+    }
+    if (!std::filesystem::is_directory(options_.resourcesDir, ec)) {
+        err << "lanterncat: resource folder " << options_.resourcesDir.string() << " does not exist\n";
+        return kExitUsage;
+    }
+
+    engine::Log::SetFilter(options_.logLevel);
+    std::uint64_t seed = options_.seed.value_or(
+        static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
+    engine::Random::Seed(seed);
+
+    engine::Runtime runtime;
+    runtime.GetResources().SetRoot(options_.resourcesDir);
+    engine::Log::Info("lanterncat: random seed " + std::to_string(seed) + ", data folder " +
+                      options_.dataDir.string());
+    RegisterHostComponents();
+    if (!LoadStartScene(runtime)) {
+        err << "lanterncat: the start scene could not be loaded from " << options_.resourcesDir.string()
+            << "\n";
+        return kExitUsage;
+    }
+
+    FrameClock clock(options_.fast);
+    HostLoop loop(runtime, clock, options_.seconds, stop_);
+    ScriptContext context(loop, out);
+    ScriptRunner runner(StepTable::Global(), context);
+
+    auto reportEnd = [&] {
+        out << "stopped: " << loop.EndReason() << " after " << loop.Elapsed() << " s" << std::endl;
+    };
+
+    if (options_.script) {
+        switch (runner.RunScript(script)) {
+        case ScriptRunner::Status::Ok:
+            return kExitOk;
+        case ScriptRunner::Status::Failed:
+            return kExitStepFailed;
+        case ScriptRunner::Status::Ended:
+            return kExitOk;
+        }
+        return kExitOk;
+    }
+
+    if (options_.console) {
+        ConsoleReader reader(STDIN_FILENO);
+        int lineNumber = 0;
+        out << "> " << std::flush;
+        while (true) {
+            if (auto line = reader.TryPop()) {
+                if (runner.RunLine(*line, ++lineNumber) == ScriptRunner::Status::Ended) return kExitOk;
+                out << "> " << std::flush;
+                continue;
+            }
+            if (reader.AtEnd()) {
+                out << std::endl;
+                return kExitOk;
+            }
+            if (!loop.Frame()) {
+                out << std::endl;
+                reportEnd();
+                return kExitOk;
+            }
+        }
+    }
+
+    while (loop.Frame()) {
+    }
+    reportEnd();
+    return kExitOk;
+}
+
+int RunMain(int argc, char** argv) {
+    std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    OptionsResult parsed = ParseHostOptions(args, ProcessEnvironment(), DefaultResources());
+    if (!parsed.Ok()) {
+        std::cerr << "lanterncat: " << parsed.error << "\nTry 'lanterncat --help'.\n";
+        return kExitUsage;
+    }
+    if (parsed.options.help) {
+        std::cout << HostUsage();
+        return kExitOk;
+    }
+    InstallStopHandlers();
+    Host host(std::move(parsed.options), std::cout, std::cerr, &gStopRequested);
+    return host.Run();
+}
+
+} // namespace host

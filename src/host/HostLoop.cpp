@@ -1,0 +1,35 @@
+#include "host/HostLoop.h"
+
+#include "engine/Runtime.h"
+
+namespace host {
+
+HostLoop::HostLoop(engine::Runtime& runtime, FrameClock& clock, std::optional<double> secondsLimit,
+                   const std::atomic<bool>* stop)
+    : runtime_(&runtime), clock_(&clock), limit_(secondsLimit), stop_(stop),
+      startTime_(runtime.Time().unscaledTime) {}
+
+double HostLoop::Elapsed() const { return runtime_->Time().unscaledTime - startTime_; }
+
+bool HostLoop::Ended() {
+    if (!endReason_.empty()) return true;
+    if (stop_ && stop_->load()) {
+        endReason_ = "stop requested";
+        return true;
+    }
+    // The small tolerance absorbs float frame deltas summing to just under the limit.
+    if (limit_ && Elapsed() >= *limit_ - 1e-6) {
+        endReason_ = "time limit reached";
+        return true;
+    }
+    return false;
+}
+
+bool HostLoop::Frame() {
+    if (Ended()) return false;
+    runtime_->Frame(clock_->BeginFrame());
+    clock_->EndFrame();
+    return true;
+}
+
+} // namespace host

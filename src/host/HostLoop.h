@@ -1,0 +1,42 @@
+#pragma once
+// Runs the runtime's frames on a FrameClock until the run has to end: the game-time limit (--seconds) is
+// reached or a stop was requested (SIGINT / SIGTERM).
+#include "host/FrameClock.h"
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Runtime;
+}
+
+namespace host {
+
+class HostLoop {
+  public:
+    // `stop` may be null; when it reads true the loop ends before the next frame.
+    HostLoop(engine::Runtime& runtime, FrameClock& clock, std::optional<double> secondsLimit = std::nullopt,
+             const std::atomic<bool>* stop = nullptr);
+
+    engine::Runtime& Runtime() const { return *runtime_; }
+    FrameClock& Clock() const { return *clock_; }
+
+    // Runs one frame and waits for the next tick; false (and no frame) once the run has ended.
+    bool Frame();
+    bool Ended();
+    // Why the run ended ("time limit reached", "stop requested"); empty while it goes on.
+    const std::string& EndReason() const { return endReason_; }
+    // Unscaled game time since the loop was made, counting frames run by anyone on the runtime.
+    double Elapsed() const;
+
+  private:
+    engine::Runtime* runtime_;
+    FrameClock* clock_;
+    std::optional<double> limit_;
+    const std::atomic<bool>* stop_;
+    double startTime_;
+    std::string endReason_;
+};
+
+} // namespace host
