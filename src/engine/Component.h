@@ -83,12 +83,12 @@ class Component : public Object {
 };
 
 // Put inside a component class body: gives it the copy used when its object is cloned.
-#define ENGINE_COMPONENT(Type)                                                                           \
-  public:                                                                                                \
-    std::unique_ptr<::engine::Component> CloneComponent() const override {                              \
-        return std::make_unique<Type>(*this);                                                            \
-    }                                                                                                    \
-                                                                                                         \
+#define ENGINE_COMPONENT(Type)                                                                               \
+  public:                                                                                                    \
+    std::unique_ptr<::engine::Component> CloneComponent() const override {                                   \
+        return std::make_unique<Type>(*this);                                                                \
+    }                                                                                                        \
+                                                                                                             \
   private:
 
 } // namespace engine

@@ -27,13 +27,13 @@ struct BaseEventData {
 
 struct PointerEventData : BaseEventData {
     int pointerId = 0;
-    Vec2 position{};      // screen pixels, origin lower-left
-    Vec2 delta{};         // movement since the last event
-    Vec2 pressPosition{}; // where the pointer went down
-    Ref<SceneObject> pointerEnter;      // object the pointer is over (handler of enter/exit)
-    Ref<SceneObject> pointerPress;      // object that handled the press (click target)
-    Ref<SceneObject> rawPointerPress;   // object hit at the press, handler or not
-    Ref<SceneObject> pointerDrag;       // object receiving drag events
+    Vec2 position{};                  // screen pixels, origin lower-left
+    Vec2 delta{};                     // movement since the last event
+    Vec2 pressPosition{};             // where the pointer went down
+    Ref<SceneObject> pointerEnter;    // object the pointer is over (handler of enter/exit)
+    Ref<SceneObject> pointerPress;    // object that handled the press (click target)
+    Ref<SceneObject> rawPointerPress; // object hit at the press, handler or not
+    Ref<SceneObject> pointerDrag;     // object receiving drag events
     RaycastResult pointerCurrentRaycast;
     RaycastResult pointerPressRaycast;
     bool eligibleForClick = false;

@@ -24,10 +24,14 @@ LogState& State() {
 
 const char* LogTypeName(LogType t) {
     switch (t) {
-    case LogType::Info: return "info";
-    case LogType::Warning: return "warning";
-    case LogType::Error: return "error";
-    case LogType::Exception: return "exception";
+    case LogType::Info:
+        return "info";
+    case LogType::Warning:
+        return "warning";
+    case LogType::Error:
+        return "error";
+    case LogType::Exception:
+        return "exception";
     }
     return "?";
 }

@@ -14,7 +14,8 @@ const char* LogTypeName(LogType t);
 
 class Log {
   public:
-    using Hook = std::function<void(const std::string& message, const std::string& file, int line, LogType type)>;
+    using Hook =
+        std::function<void(const std::string& message, const std::string& file, int line, LogType type)>;
 
     static void Info(std::string_view msg, std::source_location loc = std::source_location::current()) {
         Write(LogType::Info, msg, loc);

@@ -69,9 +69,15 @@ Matrix4 Matrix4::Inverse() const {
                   (f * g - d * i) * inv, (a * i - c * g) * inv, (c * d - a * f) * inv,
                   (d * h - e * g) * inv, (b * g - a * h) * inv, (a * e - b * d) * inv};
     // r is row-major.
-    out.m[0] = r[0]; out.m[4] = r[1]; out.m[8] = r[2];
-    out.m[1] = r[3]; out.m[5] = r[4]; out.m[9] = r[5];
-    out.m[2] = r[6]; out.m[6] = r[7]; out.m[10] = r[8];
+    out.m[0] = r[0];
+    out.m[4] = r[1];
+    out.m[8] = r[2];
+    out.m[1] = r[3];
+    out.m[5] = r[4];
+    out.m[9] = r[5];
+    out.m[2] = r[6];
+    out.m[6] = r[7];
+    out.m[10] = r[8];
     Vec3 t{m[12], m[13], m[14]};
     out.m[12] = -(r[0] * t.x + r[1] * t.y + r[2] * t.z);
     out.m[13] = -(r[3] * t.x + r[4] * t.y + r[5] * t.z);
@@ -116,7 +122,8 @@ void RectTransform::SetOffsetMax(Vec2 v) {
 
 Vec2 RectTransform::Size() const {
     Rect pr = ParentRect(*owner_);
-    return Vec2{pr.width * (anchorMax_.x - anchorMin_.x), pr.height * (anchorMax_.y - anchorMin_.y)} + sizeDelta_;
+    return Vec2{pr.width * (anchorMax_.x - anchorMin_.x), pr.height * (anchorMax_.y - anchorMin_.y)} +
+           sizeDelta_;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
@@ -146,7 +153,9 @@ void RectTransform::SetLocalPosition(Vec3 p) {
     z_ = p.z;
 }
 
-Matrix4 RectTransform::LocalToParent() const { return Matrix4::TRS(LocalPosition(), localEuler_, localScale_); }
+Matrix4 RectTransform::LocalToParent() const {
+    return Matrix4::TRS(LocalPosition(), localEuler_, localScale_);
+}
 
 Matrix4 RectTransform::LocalToWorld() const {
     Matrix4 m = LocalToParent();
@@ -167,7 +176,8 @@ void RectTransform::SetPosition(Vec3 world) {
 
 Vec3 RectTransform::LossyScale() const {
     Vec3 s = localScale_;
-    for (const SceneObject* p = owner_->Parent(); p; p = p->Parent()) s = s.Scale(p->Transform().LocalScale());
+    for (const SceneObject* p = owner_->Parent(); p; p = p->Parent())
+        s = s.Scale(p->Transform().LocalScale());
     return s;
 }
 

@@ -1,13 +1,24 @@
 #include "engine/Runtime.h"
 
+#include "engine/Application.h"
+#include "engine/Clock.h"
+#include "engine/CrashReporter.h"
+#include "engine/DataFolder.h"
 #include "engine/EventSystem.h"
+#include "engine/Http.h"
+#include "engine/JavaBridge.h"
 #include "engine/Log.h"
+#include "engine/Network.h"
+#include "engine/Preferences.h"
 #include "engine/Resources.h"
 #include "engine/Routine.h"
 #include "engine/Screen.h"
 #include "engine/Tween.h"
 
 #include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <unistd.h>
 
 namespace engine {
 
@@ -20,10 +31,36 @@ Runtime*& CurrentRuntime() {
 
 Runtime* Runtime::Current() { return CurrentRuntime(); }
 
-Runtime::Runtime() {
+namespace {
+std::filesystem::path MakeTemporaryDataFolder() {
+    static std::atomic<int> counter{0};
+    std::error_code ec;
+    auto base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    for (;;) {
+        auto p = base / ("lanterncat-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        if (std::filesystem::create_directories(p, ec)) return p;
+        if (ec) return p;
+    }
+}
+} // namespace
+
+Runtime::Runtime(RuntimeOptions options) {
     previous_ = CurrentRuntime();
     CurrentRuntime() = this;
+    if (options.dataFolder.empty()) {
+        ownedDataFolder_ = MakeTemporaryDataFolder();
+        options.dataFolder = ownedDataFolder_;
+    }
     screen_ = std::make_unique<Screen>();
+    data_ = std::make_unique<DataFolder>(options.dataFolder);
+    clock_ = std::make_unique<Clock>();
+    network_ = std::make_unique<Network>();
+    prefs_ = std::make_unique<Preferences>(*data_);
+    app_ = std::make_unique<Application>(*this);
+    http_ = std::make_unique<http::Client>(*this);
+    java_ = std::make_unique<java::Bridge>(*this);
+    crash_ = std::make_unique<CrashReporter>(*data_);
     resources_ = std::make_unique<Resources>(*this);
     scene_ = std::make_unique<Scene>(this);
     routines_ = std::make_unique<RoutineScheduler>(*this);
@@ -37,7 +74,19 @@ Runtime::~Runtime() {
     events_.reset();
     tweens_.reset();
     routines_.reset();
+    java_.reset();
+    http_.reset();
+    crash_.reset();
+    app_.reset();
+    prefs_.reset();
+    network_.reset();
+    clock_.reset();
+    data_.reset();
     resources_.reset();
+    if (!ownedDataFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(ownedDataFolder_, ec);
+    }
     if (CurrentRuntime() == this) CurrentRuntime() = previous_;
 }
 
@@ -59,7 +108,9 @@ void Runtime::Frame(float dt) {
         scene_->BroadcastPause(p);
     }
     events_->ProcessQueued();
+    java_->DeliverQueued();
     RunHooks(FramePhase::Input);
+    http_->Poll();
     RunHooks(FramePhase::Poll);
     scene_->RunPendingStarts();
     scene_->UpdateAll(time_.deltaTime);

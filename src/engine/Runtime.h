@@ -2,9 +2,9 @@
 // The runtime: owns the scene and the subsystems and runs one frame at a time.
 //
 // Frame(dt), in this order:
-//  1. deliver queued input (pointer, back key, application pause/resume) and frame hooks of the
-//     Input phase (Java-side messages);
-//  2. frame hooks of the Poll phase (HTTP transfers);
+//  1. deliver queued input (pointer, back key, application pause/resume), then messages from the Java
+//     side, then frame hooks of the Input phase;
+//  2. step HTTP transfers (completions run here), then frame hooks of the Poll phase;
 //  3. pending Starts;
 //  4. Update of every live component, in tree order;
 //  5. routines;
@@ -14,6 +14,7 @@
 #include "engine/Scene.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -25,12 +26,29 @@ class TweenManager;
 class EventSystem;
 class Resources;
 struct Screen;
+class DataFolder;
+class Preferences;
+class Clock;
+class Network;
+class Application;
+class CrashReporter;
+namespace http {
+class Client;
+}
+namespace java {
+class Bridge;
+}
+
+struct RuntimeOptions {
+    // The app's persistent data folder. Empty: a fresh temporary folder, removed with the runtime.
+    std::filesystem::path dataFolder;
+};
 
 struct TimeState {
-    float deltaTime = 0;          // scaled
+    float deltaTime = 0; // scaled
     float unscaledDeltaTime = 0;
     float timeScale = 1;
-    double time = 0;              // scaled game time since start
+    double time = 0; // scaled game time since start
     double unscaledTime = 0;
     double realtimeSinceStartup = 0;
     std::uint64_t frameCount = 0;
@@ -41,7 +59,7 @@ enum class FramePhase { Input, Poll };
 
 class Runtime {
   public:
-    Runtime();
+    explicit Runtime(RuntimeOptions options = {});
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -59,6 +77,14 @@ class Runtime {
     EventSystem& Events() { return *events_; }
     Resources& GetResources() { return *resources_; }
     Screen& GetScreen() { return *screen_; }
+    DataFolder& Data() { return *data_; }
+    Preferences& Prefs() { return *prefs_; }
+    Clock& GetClock() { return *clock_; }
+    Network& GetNetwork() { return *network_; }
+    Application& App() { return *app_; }
+    http::Client& Http() { return *http_; }
+    java::Bridge& Java() { return *java_; }
+    CrashReporter& Crash() { return *crash_; }
 
     void Frame(float dt);
     // Runs frames of `dt` until `seconds` of unscaled time have passed.
@@ -80,7 +106,16 @@ class Runtime {
     void RunHooks(FramePhase phase);
 
     TimeState time_;
+    std::filesystem::path ownedDataFolder_;
     std::unique_ptr<Screen> screen_;
+    std::unique_ptr<DataFolder> data_;
+    std::unique_ptr<Clock> clock_;
+    std::unique_ptr<Network> network_;
+    std::unique_ptr<Preferences> prefs_;
+    std::unique_ptr<Application> app_;
+    std::unique_ptr<http::Client> http_;
+    std::unique_ptr<java::Bridge> java_;
+    std::unique_ptr<CrashReporter> crash_;
     std::unique_ptr<Resources> resources_;
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<RoutineScheduler> routines_;

@@ -58,7 +58,9 @@ SceneObject* Scene::CreateObject(std::string name, SceneObject* parent) {
     return raw;
 }
 
-SceneObject* Scene::CreateDetached(std::string name) { return CreateObject(std::move(name), detached_.get()); }
+SceneObject* Scene::CreateDetached(std::string name) {
+    return CreateObject(std::move(name), detached_.get());
+}
 
 std::vector<SceneObject*> Scene::Roots() const { return root_->Children(); }
 

@@ -66,7 +66,12 @@ TEST_F(LifecycleTest, OrderTable) {
     SceneObject* holder = nullptr;
     SceneObject* b = nullptr;
     std::vector<Step> steps = {
-        {"add to active object", [&] { a = s.CreateObject("a"); a->Add<Probe>("a"); }, {"a:Wake", "a:OnEnable"}},
+        {"add to active object",
+         [&] {
+             a = s.CreateObject("a");
+             a->Add<Probe>("a");
+         },
+         {"a:Wake", "a:OnEnable"}},
         {"first frame starts then updates", [&] { rt.Frame(0.1f); }, {"a:Start", "a:Update"}},
         {"add to inactive object does nothing",
          [&] {
@@ -77,10 +82,10 @@ TEST_F(LifecycleTest, OrderTable) {
          },
          {}},
         {"inactive objects do not update", [&] { rt.Frame(0.1f); }, {"a:Update"}},
-        {"activating the parent wakes and enables", [&] { holder->SetActive(true); }, {"b:Wake", "b:OnEnable"}},
-        {"next frame starts before updates",
-         [&] { rt.Frame(0.1f); },
-         {"b:Start", "a:Update", "b:Update"}},
+        {"activating the parent wakes and enables",
+         [&] { holder->SetActive(true); },
+         {"b:Wake", "b:OnEnable"}},
+        {"next frame starts before updates", [&] { rt.Frame(0.1f); }, {"b:Start", "a:Update", "b:Update"}},
         {"move under an inactive parent disables",
          [&] {
              SceneObject* off = s.CreateObject("off");
@@ -93,7 +98,11 @@ TEST_F(LifecycleTest, OrderTable) {
         {"disabled component gets no update", [&] { rt.Frame(0.1f); }, {"b:Update"}},
         {"enable component again", [&] { a->Get<Probe>()->SetEnabled(true); }, {"a:OnEnable"}},
         {"destroy runs disable then destroy", [&] { s.Destroy(holder); }, {"b:OnDisable", "b:OnDestroy"}},
-        {"pause reaches every woken component", [&] { rt.QueuePause(true); rt.Frame(0.1f); },
+        {"pause reaches every woken component",
+         [&] {
+             rt.QueuePause(true);
+             rt.Frame(0.1f);
+         },
          {"a:Pause", "a:Update"}},
     };
     for (auto& st : steps) {

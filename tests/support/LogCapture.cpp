@@ -4,9 +4,10 @@ namespace testing_support {
 
 LogCapture::LogCapture(bool quiet) {
     if (quiet) engine::Log::SetConsole(false);
-    hook_ = engine::Log::AddHook([this](const std::string& m, const std::string& f, int l, engine::LogType t) {
-        entries_.push_back({m, f, l, t});
-    });
+    hook_ =
+        engine::Log::AddHook([this](const std::string& m, const std::string& f, int l, engine::LogType t) {
+            entries_.push_back({m, f, l, t});
+        });
 }
 
 LogCapture::~LogCapture() {

@@ -1,0 +1,7 @@
+#pragma once
+namespace engine {
+class Clock {
+  public:
+    Clock() = default;
+};
+} // namespace engine
