@@ -1,20 +1,11 @@
 #include "engine/Camera.h"
 
-#include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/Screen.h"
 
 namespace engine {
 
 namespace {
-
-const Screen& ScreenOf(const Component& c) {
-    if (const SceneObject* o = c.OwnerPtr())
-        if (Runtime* rt = o->GetScene().GetRuntime()) return rt->GetScreen();
-    if (Runtime* rt = Runtime::Current()) return rt->GetScreen();
-    static const Screen fallback;
-    return fallback;
-}
 
 struct View {
     Vec3 position;

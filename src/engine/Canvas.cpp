@@ -12,14 +12,6 @@ namespace engine {
 
 namespace {
 
-const Screen& ScreenOf(const Component& c) {
-    if (const SceneObject* o = c.OwnerPtr())
-        if (Runtime* rt = o->GetScene().GetRuntime()) return rt->GetScreen();
-    if (Runtime* rt = Runtime::Current()) return rt->GetScreen();
-    static const Screen fallback;
-    return fallback;
-}
-
 Canvas* EnabledCanvasOn(const SceneObject& o) {
     for (auto& c : o.Components())
         if (!c->IsDestroyed() && c->Enabled())

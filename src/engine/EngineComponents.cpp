@@ -48,6 +48,15 @@ TextAnchor ReadAnchor(const PropertyReader& p, std::string_view key, TextAnchor 
                    {"LowerRight", A::LowerRight}});
 }
 
+// "direction" of a Slider or a Scrollbar (their enumerations have the same names).
+template <class D> D ReadDirection(const PropertyReader& p, D def) {
+    return p.Enum("direction", def,
+                  {{"LeftToRight", D::LeftToRight},
+                   {"RightToLeft", D::RightToLeft},
+                   {"BottomToTop", D::BottomToTop},
+                   {"TopToBottom", D::TopToBottom}});
+}
+
 // Bases shared by several widgets.
 
 void LoadGraphic(Graphic& c, const PropertyReader& p) {
@@ -186,15 +195,10 @@ void LoadToggle(Toggle& c, const PropertyReader& p) {
 }
 
 void LoadSlider(Slider& c, const PropertyReader& p) {
-    using D = Slider::Direction;
     LoadSelectable(c, p);
     if (p.Has("fillRect")) c.fillRect = p.Object("fillRect");
     if (p.Has("handleRect")) c.handleRect = p.Object("handleRect");
-    c.direction = p.Enum("direction", c.direction,
-                         {{"LeftToRight", D::LeftToRight},
-                          {"RightToLeft", D::RightToLeft},
-                          {"BottomToTop", D::BottomToTop},
-                          {"TopToBottom", D::TopToBottom}});
+    c.direction = ReadDirection(p, c.direction);
     c.minValue = p.Float("minValue", c.minValue);
     c.maxValue = p.Float("maxValue", c.maxValue);
     c.wholeNumbers = p.Bool("wholeNumbers", c.wholeNumbers);
@@ -202,14 +206,9 @@ void LoadSlider(Slider& c, const PropertyReader& p) {
 }
 
 void LoadScrollbar(Scrollbar& c, const PropertyReader& p) {
-    using D = Scrollbar::Direction;
     LoadSelectable(c, p);
     if (p.Has("handleRect")) c.handleRect = p.Object("handleRect");
-    c.direction = p.Enum("direction", c.direction,
-                         {{"LeftToRight", D::LeftToRight},
-                          {"RightToLeft", D::RightToLeft},
-                          {"BottomToTop", D::BottomToTop},
-                          {"TopToBottom", D::TopToBottom}});
+    c.direction = ReadDirection(p, c.direction);
     c.size = p.Float("size", c.size);
     c.numberOfSteps = p.Int("numberOfSteps", c.numberOfSteps);
     c.SetValueWithoutNotify(p.Float("value", c.value()));

@@ -6,9 +6,7 @@
 #include "engine/Runtime.h"
 
 #include <algorithm>
-#include <exception>
 #include <string>
-#include <typeinfo>
 
 namespace engine {
 
@@ -49,17 +47,6 @@ std::vector<Ref<Component>> EventSystem::LiveComponents(const SceneObject& targe
     for (auto& c : target.Components())
         if (c->IsLive()) out.emplace_back(c.get());
     return out;
-}
-
-void EventSystem::Guarded(const Component& c, const char* what, const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        Log::Exception(std::string(what) + " of " + typeid(c).name() + " on '" +
-                       (c.OwnerPtr() ? c.OwnerPtr()->Path() : std::string("?")) + "': " + e.what());
-    } catch (...) {
-        Log::Exception(std::string(what) + " of " + typeid(c).name() + ": unknown exception");
-    }
 }
 
 void EventSystem::ProcessQueued() {

@@ -19,6 +19,7 @@
 //    end-drag to the dragged object; then the pointer leaves every object it was over (a lifted touch).
 // Objects destroyed or deactivated mid-gesture simply stop receiving events.
 #include "engine/Events.h"
+#include "engine/Guarded.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/SceneObject.h"
@@ -100,8 +101,6 @@ class EventSystem {
     };
 
     static std::vector<Ref<Component>> LiveComponents(const SceneObject& target);
-    // Runs a handler call; an exception is logged and the delivery goes on.
-    static void Guarded(const Component& c, const char* what, const std::function<void()>& call);
     template <class H> static const char* NameOf();
 
     PointerState& StateFor(int pointerId);

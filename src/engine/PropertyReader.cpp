@@ -1,6 +1,7 @@
 #include "engine/PropertyReader.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 #include "engine/Resources.h"
 #include "engine/SceneObject.h"
@@ -8,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cxxabi.h>
 #include <limits>
 #include <memory>
 
@@ -81,6 +81,24 @@ bool AsFloats(const nlohmann::json& v, std::size_t minCount, std::size_t maxCoun
     }
     count = v.size();
     return true;
+}
+
+// The list at `key` when every element passes `read`; otherwise an error and the default.
+template <class T, class F>
+std::vector<T> ReadList(const PropertyReader& p, std::string_view key, std::vector<T> def, const char* what,
+                        F read) {
+    const nlohmann::json* v = p.Json(key);
+    if (!v) return def;
+    std::vector<T> out;
+    bool ok = v->is_array();
+    for (std::size_t i = 0; ok && i < v->size(); ++i) {
+        T x{};
+        ok = read((*v)[i], x);
+        if (ok) out.push_back(std::move(x));
+    }
+    if (ok) return out;
+    p.Error(key, std::string("expected ") + what + ", got " + Describe(*v));
+    return def;
 }
 
 } // namespace
@@ -189,46 +207,24 @@ engine::Color PropertyReader::Color(std::string_view key, engine::Color def) con
 
 std::vector<std::string> PropertyReader::StringList(std::string_view key,
                                                     std::vector<std::string> def) const {
-    const nlohmann::json* v = Json(key);
-    if (!v) return def;
-    std::vector<std::string> out;
-    bool ok = v->is_array();
-    for (std::size_t i = 0; ok && i < v->size(); ++i) {
-        ok = (*v)[i].is_string();
-        if (ok) out.push_back((*v)[i].get<std::string>());
-    }
-    if (ok) return out;
-    Error(key, "expected a list of strings, got " + Describe(*v));
-    return def;
+    return ReadList(*this, key, std::move(def), "a list of strings",
+                    [](const nlohmann::json& v, std::string& x) {
+                        if (!v.is_string()) return false;
+                        x = v.get<std::string>();
+                        return true;
+                    });
 }
 
 std::vector<float> PropertyReader::FloatList(std::string_view key, std::vector<float> def) const {
-    const nlohmann::json* v = Json(key);
-    if (!v) return def;
-    std::vector<float> out;
-    bool ok = v->is_array();
-    for (std::size_t i = 0; ok && i < v->size(); ++i) {
-        ok = (*v)[i].is_number();
-        if (ok) out.push_back((*v)[i].get<float>());
-    }
-    if (ok) return out;
-    Error(key, "expected a list of numbers, got " + Describe(*v));
-    return def;
+    return ReadList(*this, key, std::move(def), "a list of numbers", [](const nlohmann::json& v, float& x) {
+        if (!v.is_number()) return false;
+        x = v.get<float>();
+        return true;
+    });
 }
 
 std::vector<int> PropertyReader::IntList(std::string_view key, std::vector<int> def) const {
-    const nlohmann::json* v = Json(key);
-    if (!v) return def;
-    std::vector<int> out;
-    bool ok = v->is_array();
-    for (std::size_t i = 0; ok && i < v->size(); ++i) {
-        int x = 0;
-        ok = AsInt((*v)[i], x);
-        if (ok) out.push_back(x);
-    }
-    if (ok) return out;
-    Error(key, "expected a list of whole numbers, got " + Describe(*v));
-    return def;
+    return ReadList(*this, key, std::move(def), "a list of whole numbers", AsInt);
 }
 
 bool PropertyReader::ReadEnum(std::string_view key, const nlohmann::json& v,
@@ -295,10 +291,7 @@ SceneObject* PropertyReader::ResolveObject(const nlohmann::json& v, const std::s
 std::string PropertyReader::TypeName(const std::type_info& t) const {
     if (ctx_.registry)
         if (const std::string* name = ctx_.registry->NameOfType(std::type_index(t))) return *name;
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
-                                                     std::free);
-    return status == 0 && demangled ? demangled.get() : t.name();
+    return engine::TypeName(t);
 }
 
 engine::Component* PropertyReader::ResolveComponent(const nlohmann::json& v, const std::string& where,

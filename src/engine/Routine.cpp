@@ -1,14 +1,12 @@
 #include "engine/Routine.h"
 
 #include "engine/Component.h"
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <typeinfo>
 
@@ -41,27 +39,6 @@ namespace {
 // Slack for comparing the clock with a wait's end: the clock sums float frame times, so a wait of
 // exactly N frames could otherwise end one frame late.
 constexpr double kTimeEpsilon = 1e-5;
-
-std::string TypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
-}
-
-std::string Describe(const std::type_info& type, const SceneObject* object) {
-    return TypeName(type) + " on '" + (object ? object->Path() : std::string("<destroyed>")) + "'";
-}
-
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
 
 } // namespace
 
@@ -287,7 +264,7 @@ void RoutineScheduler::Step() {
 }
 
 void RoutineScheduler::LogFailure(const RoutineTask& task, const std::exception_ptr& error) const {
-    Log::Exception("Routine of " + Describe(*task.ownerType, task.object.Get()) +
+    Log::Exception("Routine of " + DescribeComponent(*task.ownerType, task.object.Get()) +
                    " failed: " + ErrorText(error));
 }
 
@@ -296,12 +273,12 @@ void RoutineScheduler::LogFailure(const RoutineTask& task, const std::exception_
 RoutineHandle Component::StartRoutine(Routine routine) {
     Runtime* rt = owner_ && !IsDestroyed() ? owner_->GetScene().GetRuntime() : nullptr;
     if (!IsLive() || !rt) {
-        Log::Warning("StartRoutine: " + Describe(typeid(*this), IsDestroyed() ? nullptr : owner_) +
+        Log::Warning("StartRoutine: " + DescribeComponent(typeid(*this), IsDestroyed() ? nullptr : owner_) +
                      " is not live (disabled, inactive or destroyed); the routine is not started");
         return {};
     }
     if (!routine.Valid()) {
-        Log::Warning("StartRoutine: empty routine given to " + Describe(typeid(*this), owner_));
+        Log::Warning("StartRoutine: empty routine given to " + DescribeComponent(typeid(*this), owner_));
         return {};
     }
     return rt->Routines().Start(*this, std::move(routine));

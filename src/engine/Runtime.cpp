@@ -99,6 +99,8 @@ void Runtime::Frame(float dt) {
     time_.realtimeSinceStartup += dt;
     ++time_.frameCount;
     time_.pointerDownThisFrame = false;
+    // A manual wall clock follows the frames, as the device's clock would.
+    if (clock_->IsManual() && dt > 0) clock_->Advance(dt);
 
     auto pauses = std::move(pauseQueue_);
     pauseQueue_.clear();

@@ -10,7 +10,8 @@
 //  5. routines;
 //  6. tweens;
 //  7. free destroyed objects.
-// Time: dt is the unscaled frame time; the scaled delta is dt * time scale.
+// Time: dt is the unscaled frame time; the scaled delta is dt * time scale. A manual wall clock (tests)
+// moves forward by dt each frame.
 #include "engine/Scene.h"
 
 #include <cstdint>

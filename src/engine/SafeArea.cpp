@@ -1,28 +1,19 @@
 #include "engine/SafeArea.h"
 
-#include "engine/Runtime.h"
 #include "engine/SceneObject.h"
 #include "engine/Screen.h"
 
 namespace engine {
 
-namespace {
-const Screen* ScreenOf(const Component& c) {
-    Runtime* rt = c.OwnerPtr() ? c.GetScene().GetRuntime() : nullptr;
-    if (!rt) rt = Runtime::Current();
-    return rt ? &rt->GetScreen() : nullptr;
-}
-} // namespace
-
 void SafeArea::Apply() {
-    const Screen* screen = ScreenOf(*this);
-    if (!screen || !OwnerPtr()) return;
-    appliedArea_ = screen->safeArea;
-    appliedW_ = screen->width;
-    appliedH_ = screen->height;
-    if (screen->width <= 0 || screen->height <= 0) return;
-    float w = static_cast<float>(screen->width), h = static_cast<float>(screen->height);
-    const Rect& a = screen->safeArea;
+    if (!OwnerPtr()) return;
+    const Screen& screen = ScreenOf(*this);
+    appliedArea_ = screen.safeArea;
+    appliedW_ = screen.width;
+    appliedH_ = screen.height;
+    if (screen.width <= 0 || screen.height <= 0) return;
+    float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+    const Rect& a = screen.safeArea;
     RectTransform& t = Owner().Transform();
     t.SetAnchorMin({a.x / w, a.y / h});
     t.SetAnchorMax({a.xMax() / w, a.yMax() / h});
@@ -31,9 +22,8 @@ void SafeArea::Apply() {
 void SafeArea::OnEnable() { Apply(); }
 
 void SafeArea::Update(float) {
-    const Screen* screen = ScreenOf(*this);
-    if (!screen) return;
-    if (screen->width != appliedW_ || screen->height != appliedH_ || !(screen->safeArea == appliedArea_))
+    const Screen& screen = ScreenOf(*this);
+    if (screen.width != appliedW_ || screen.height != appliedH_ || !(screen.safeArea == appliedArea_))
         Apply();
 }
 

@@ -1,28 +1,13 @@
 #include "engine/Scene.h"
 
+#include "engine/Guarded.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
 #include "engine/Runtime.h"
 
-#include <exception>
-#include <typeinfo>
-
 namespace engine {
 
 namespace {
-
-// Engine-driven callbacks never let an exception escape into the frame: it is logged with the
-// component's type and the frame goes on.
-template <class F> void Guarded(Component& c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Exception(std::string(what) + " of " + typeid(c).name() + " on '" +
-                       (c.OwnerPtr() ? c.OwnerPtr()->Path() : std::string("?")) + "': " + e.what());
-    } catch (...) {
-        Log::Exception(std::string(what) + " of " + typeid(c).name() + ": unknown exception");
-    }
-}
 
 // A component's routines end when it stops being live or is destroyed.
 void StopRoutines(Scene& scene, Component& c) {
@@ -39,7 +24,6 @@ Scene::Scene(Runtime* runtime) : runtime_(runtime) {
 }
 
 Scene::~Scene() {
-    tearingDown_ = true;
     for (SceneObject* r : root_->Children()) Destroy(r);
     for (SceneObject* r : detached_->Children()) Destroy(r);
     FlushDestroyed();

@@ -98,7 +98,6 @@ class Scene {
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Ref<Component>> pendingStart_;
     std::vector<Component*> updateSnapshot_;
-    bool tearingDown_ = false;
 };
 
 } // namespace engine

@@ -128,7 +128,6 @@ class SceneObject final : public Object {
     void AttachChild(std::unique_ptr<SceneObject> child, int index);
     std::unique_ptr<SceneObject> DetachChild(SceneObject* child);
     void CollectSubtree(std::vector<SceneObject*>& out);
-    void RecomputeActive();
 
     Scene* scene_;
     std::string name_;

@@ -17,4 +17,10 @@ struct Screen {
     }
 };
 
+class Component;
+
+// The screen of the runtime that `c`'s scene belongs to; the current runtime's for a component outside a
+// scene, and a default screen when there is no runtime at all.
+const Screen& ScreenOf(const Component& c);
+
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "host/Host.h"
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Resources.h"
@@ -11,6 +12,13 @@
 #include "host/ScriptContext.h"
 #include "host/ScriptRunner.h"
 #include "host/StepTable.h"
+#include "host/java_sim/JavaSimSteps.h"
+#include "host/java_sim/SimulatedJavaSide.h"
+
+#include "devserver/BuiltinEndpoints.h"
+#include "devserver/Server.h"
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -49,6 +57,19 @@ std::filesystem::path DefaultResources() {
 #else
     return "resources";
 #endif
+}
+
+// A JSON settings file of the resource folder; an empty object when it is missing or malformed.
+nlohmann::json ReadJsonResource(engine::Runtime& rt, const char* path) {
+    if (!rt.GetResources().Exists(path)) return nlohmann::json::object();
+    auto text = rt.GetResources().ReadText(path);
+    if (!text) return nlohmann::json::object();
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        engine::Log::Error(std::string("lanterncat: ") + path + " is not a JSON object; using defaults");
+        return nlohmann::json::object();
+    }
+    return j;
 }
 
 } // namespace
@@ -97,10 +118,33 @@ int Host::Run() {
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     engine::Random::Seed(seed);
 
-    engine::Runtime runtime;
+    engine::RuntimeOptions runtimeOptions;
+    runtimeOptions.dataFolder = options_.dataDir;
+    engine::Runtime runtime(runtimeOptions);
     runtime.GetResources().SetRoot(options_.resourcesDir);
     engine::Log::Info("lanterncat: random seed " + std::to_string(seed) + ", data folder " +
                       options_.dataDir.string());
+    runtime.App().LoadSettings(ReadJsonResource(runtime, "app.json"));
+
+    // The reward server: the one given, or the local one on a free loopback port.
+    devserver::Server localServer;
+    if (options_.server) {
+        serverBaseUrl_ = *options_.server;
+    } else {
+        localServer.SetLogSink([](const std::string& line) { engine::Log::Info("reward server: " + line); });
+        devserver::RegisterBuiltinEndpoints(localServer);
+        if (!localServer.Start(0, options_.dataDir / "devserver_state.json")) {
+            err << "lanterncat: the local reward server could not start: " << localServer.LastError() << "\n";
+            return kExitUsage;
+        }
+        serverBaseUrl_ = localServer.BaseUrl();
+    }
+    engine::Log::Info("lanterncat: reward server " + serverBaseUrl_);
+
+    // The program behaves as on Android: the simulated Java side is attached from the start.
+    java_sim::RegisterSteps();
+    java_sim::AttachTo(runtime, ReadJsonResource(runtime, "javasim.json"));
+
     RegisterHostComponents();
     if (!LoadStartScene(runtime)) {
         err << "lanterncat: the start scene could not be loaded from " << options_.resourcesDir.string()

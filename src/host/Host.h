@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <ostream>
+#include <string>
 
 namespace host {
 
@@ -20,12 +21,15 @@ class Host {
     Host(HostOptions options, std::ostream& out, std::ostream& err, const std::atomic<bool>* stop = nullptr);
 
     int Run();
+    // Base address of the reward server in use (the local one's loopback address unless --server).
+    const std::string& ServerBaseUrl() const { return serverBaseUrl_; }
 
   private:
     HostOptions options_;
     std::ostream* out_;
     std::ostream* err_;
     const std::atomic<bool>* stop_;
+    std::string serverBaseUrl_;
 };
 
 // The whole program: parses argv, installs the SIGINT / SIGTERM handlers and runs a Host.

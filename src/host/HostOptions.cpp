@@ -115,6 +115,14 @@ OptionsResult ParseHostOptions(std::span<const std::string_view> args, const Env
             auto s = ParseSeed(*v);
             if (!s) return bad(*v, "a non-negative whole number");
             o.seed = s;
+        } else if (name == "--server") {
+            auto v = value();
+            if (!v) return r;
+            if (!(v->starts_with("http://") || v->starts_with("https://")) || v->size() <= 8)
+                return bad(*v, "an http:// or https:// address");
+            std::string url(*v);
+            while (url.ends_with("/")) url.pop_back();
+            o.server = url;
         } else if (name == "--log-level") {
             auto v = value();
             if (!v) return r;
@@ -160,6 +168,7 @@ std::string HostUsage() {
            "  --seconds N       stop after N seconds of game time (exit 0)\n"
            "  --seed N          seed of the random source (default: from the clock)\n"
            "  --log-level L     least severe log messages shown: info, warning, error, exception\n"
+           "  --server URL      use the reward server at URL instead of starting the local one\n"
            "  --help            this text\n"
            "\n"
            "Exit status: 0 done, 1 a script step failed, 2 bad options or unreadable script.\n";

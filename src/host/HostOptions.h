@@ -21,6 +21,8 @@ struct HostOptions {
     std::optional<double> seconds;
     std::optional<std::uint64_t> seed;
     engine::LogType logLevel = engine::LogType::Info;
+    // Base address of a reward server that is already running; none: start the local one in-process.
+    std::optional<std::string> server;
     bool help = false;
 };
 

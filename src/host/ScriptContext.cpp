@@ -1,12 +1,10 @@
 #include "host/ScriptContext.h"
 
 #include "engine/ComponentRegistry.h"
+#include "engine/Guarded.h"
 #include "engine/Runtime.h"
 #include "host/HostLoop.h"
 
-#include <cstdlib>
-#include <cxxabi.h>
-#include <memory>
 #include <typeinfo>
 
 namespace host {
@@ -99,11 +97,7 @@ engine::SceneObject& ScriptContext::Require(std::string_view path) const {
 
 std::string ComponentName(const engine::Component& c) {
     if (const std::string* name = engine::ComponentRegistry::Global().NameOf(c)) return *name;
-    const char* mangled = typeid(c).name();
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+    return engine::TypeName(typeid(c));
 }
 
 } // namespace host

@@ -572,8 +572,8 @@ TEST_F(InputTest, HandlerExceptionIsLoggedAndDeliveryGoesOn) {
     };
     ASSERT_TRUE(input.Tap(*a));
     EXPECT_THAT(Take(), ElementsAre("A:down", "A:up", "A:click"));
-    EXPECT_TRUE(log.Contains("press failed", LogType::Exception));
-    EXPECT_TRUE(log.Contains("OnPointerDown", LogType::Exception));
+    EXPECT_TRUE(log.Contains("OnPointerDown of (anonymous namespace)::Clicker on 'Canvas/A': press failed",
+                             LogType::Exception));
 }
 
 TEST_F(InputTest, InputWaitsForTheNextFrame) {

@@ -172,7 +172,8 @@ TEST_F(LifecycleTest, ExceptionInUpdateIsLoggedAndOthersStillRun) {
     Take();
     rt.Frame(0.1f);
     EXPECT_EQ(Take(), (Trace{"bad:Update", "good:Update"}));
-    EXPECT_TRUE(log.Contains("boom", LogType::Exception));
+    // Named by the readable type and the object's path.
+    EXPECT_TRUE(log.Contains("Update of (anonymous namespace)::Probe on 'bad': boom", LogType::Exception));
 }
 
 TEST_F(LifecycleTest, CloneWakesCopyAndRemapsReferences) {

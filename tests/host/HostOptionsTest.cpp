@@ -49,6 +49,12 @@ TEST(HostOptions, EveryOptionIsRead) {
     ASSERT_TRUE(console.Ok()) << console.error;
     EXPECT_TRUE(console.options.console);
     EXPECT_EQ(console.options.logLevel, engine::LogType::Exception);
+
+    // A trailing slash is dropped so paths can be appended to the base address.
+    OptionsResult server = Parse({"--server", "http://127.0.0.1:8080/"});
+    ASSERT_TRUE(server.Ok()) << server.error;
+    EXPECT_EQ(server.options.server, std::string("http://127.0.0.1:8080"));
+    EXPECT_FALSE(Parse({}).options.server);
 }
 
 TEST(HostOptions, DataFolderDefault) {
@@ -97,6 +103,8 @@ TEST(HostOptions, BadOptionsSayWhy) {
         {{"--seed", "99999999999999999999"}, "not a non-negative whole number"},
         {{"--log-level", "loud"}, "one of info, warning, error, exception"},
         {{"--fast=yes"}, "option --fast takes no value"},
+        {{"--server", "ftp://host"}, "option --server: 'ftp://host' is not an http:// or https:// address"},
+        {{"--server", "http://"}, "not an http:// or https:// address"},
         {{"--script", "a.txt", "--console"}, "--script and --console cannot be used together"},
     };
     for (const auto& c : cases) {
@@ -112,7 +120,7 @@ TEST(HostOptions, HelpWinsOverOtherProblems) {
     EXPECT_TRUE(r.Ok()) << r.error;
     EXPECT_TRUE(r.options.help);
     for (const char* option : {"--data", "--resources", "--script", "--console", "--fast", "--seconds",
-                               "--seed", "--log-level", "--help"})
+                               "--seed", "--log-level", "--server", "--help"})
         EXPECT_NE(host::HostUsage().find(option), std::string::npos) << option;
 }
 

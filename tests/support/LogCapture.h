@@ -1,7 +1,9 @@
 #pragma once
-// Collects engine log messages for the lifetime of the object (tests only).
+// Collects engine log messages for the lifetime of the object (tests only). Safe to log into from other
+// threads (the local server's threads log too).
 #include "engine/Log.h"
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,14 +24,16 @@ class LogCapture {
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    const std::vector<CapturedLog>& Entries() const { return entries_; }
+    // A copy of what was captured so far.
+    std::vector<CapturedLog> Entries() const;
     // True when a message of that type (any type when omitted) contains `text`.
     bool Contains(std::string_view text) const;
     bool Contains(std::string_view text, engine::LogType type) const;
     std::size_t Count(engine::LogType type) const;
-    void Clear() { entries_.clear(); }
+    void Clear();
 
   private:
+    mutable std::mutex mutex_;
     std::vector<CapturedLog> entries_;
     int hook_;
 };

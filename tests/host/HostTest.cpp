@@ -1,0 +1,65 @@
+// The host program run in-process: what the options do to the runtime it boots.
+#include "host/Host.h"
+
+#include "engine/DataFolder.h"
+#include "engine/Runtime.h"
+#include "host/ScriptContext.h"
+#include "host/StepTable.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Data folder of the runtime the last "note-data-folder" step ran in.
+fs::path gSeenDataFolder;
+
+class HostTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!host::StepTable::Global().Has("note-data-folder"))
+            host::RegisterStep({"note-data-folder", "", [](host::ScriptContext& c, const host::ParsedStep&) {
+                                    gSeenDataFolder = c.Runtime().Data().Path();
+                                }});
+        std::string pattern = (fs::temp_directory_path() / "lanterncat-host-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    int RunScript(host::HostOptions options, const std::string& script) {
+        fs::path file = dir / "script.txt";
+        std::ofstream(file, std::ios::binary) << script;
+        options.resourcesDir = LC_SOURCE_DIR "/resources";
+        options.script = file;
+        options.fast = true;
+        options.seed = 1;
+        host::Host h(std::move(options), out, err);
+        return h.Run();
+    }
+
+    testing_support::LogCapture log;
+    fs::path dir;
+    std::ostringstream out, err;
+};
+
+TEST_F(HostTest, DataOptionIsTheFolderTheRuntimeUses) {
+    gSeenDataFolder.clear();
+    host::HostOptions options;
+    options.dataDir = dir / "data";
+    ASSERT_EQ(RunScript(options, "note-data-folder\n"), host::kExitOk) << out.str() << err.str();
+    EXPECT_EQ(gSeenDataFolder, dir / "data");
+}
+
+} // namespace

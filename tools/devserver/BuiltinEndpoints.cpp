@@ -1,0 +1,17 @@
+#include "devserver/BuiltinEndpoints.h"
+
+#include "devserver/Server.h"
+
+namespace devserver {
+
+std::vector<Endpoint> BuiltinEndpoints() {
+    std::vector<Endpoint> table;
+    // One entry per endpoint: table.push_back({"POST", "/api/v1/...", &HandlerFunction});
+    return table;
+}
+
+void RegisterBuiltinEndpoints(Server& server) {
+    for (Endpoint& e : BuiltinEndpoints()) server.AddEndpoint(std::move(e));
+}
+
+} // namespace devserver
