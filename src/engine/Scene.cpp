@@ -251,6 +251,12 @@ SceneObject* Scene::Clone(const SceneObject& original, SceneObject* parent, bool
         Log::Error("Clone: '" + original.Name() + "' is destroyed");
         return nullptr;
     }
+    // Checked first: a copy that cannot be placed would be left behind, detached and never woken.
+    if (parent && (parent->IsDestroyed() || &parent->GetScene() != this)) {
+        Log::Error("Clone: the parent for the copy of '" + original.Name() +
+                   "' is destroyed or in another scene");
+        return nullptr;
+    }
     CloneMap map;
     std::vector<std::pair<Component*, const Component*>> comps;
     SceneObject* copy = CloneRecursive(original, *detached_, map, comps);

@@ -79,9 +79,7 @@ void Selectable::RemapReferences(const CloneMap& map) { map.Remap(targetGraphic)
 
 const Camera* Selectable::EventCameraFor(const SceneObject& object) {
     const Canvas* c = Canvas::Enclosing(object);
-    if (!c) return nullptr;
-    if (const Canvas* root = c->RootCanvas()) c = root;
-    return c->EventCamera();
+    return c ? c->EventCamera() : nullptr;
 }
 
 void Selectable::Wake() {

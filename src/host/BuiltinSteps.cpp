@@ -17,15 +17,6 @@ namespace host {
 
 namespace {
 
-std::string Quoted(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string ShownPath(const engine::SceneObject& o) { return "/" + o.Path(); }
 
 engine::InputDriver Driver(ScriptContext& c) {
@@ -87,8 +78,8 @@ void ExpectText(ScriptContext& c, const ParsedStep& s, bool substring) {
     const std::string& want = s.Text(2);
     bool ok = substring ? t->text.find(want) != std::string::npos : t->text == want;
     if (!ok)
-        throw StepError("'" + s.Text(0) + "' text is " + Quoted(t->text) + ", expected " +
-                        (substring ? "it to contain " : "") + Quoted(want));
+        throw StepError("'" + s.Text(0) + "' text is " + Quote(t->text) + ", expected " +
+                        (substring ? "it to contain " : "") + Quote(want));
 }
 
 void ExpectSprite(ScriptContext& c, const ParsedStep& s) {
@@ -99,7 +90,7 @@ void ExpectSprite(ScriptContext& c, const ParsedStep& s) {
     const std::string& want = s.Text(2);
     bool ok = sprite ? (sprite->path == want || sprite->name == want) : want.empty();
     if (!ok)
-        throw StepError("'" + s.Text(0) + "' sprite is " + SpriteName(sprite) + ", expected " + Quoted(want));
+        throw StepError("'" + s.Text(0) + "' sprite is " + SpriteName(sprite) + ", expected " + Quote(want));
 }
 
 void Print(ScriptContext& c, const ParsedStep& s) {
@@ -107,7 +98,7 @@ void Print(ScriptContext& c, const ParsedStep& s) {
     std::ostream& out = c.Out();
     out << "  " << ShownPath(o) << ": " << ActiveState(o) << "\n";
     out << "  components: " << (o.Components().empty() ? "(none)" : ComponentList(o)) << "\n";
-    if (auto* t = o.Get<engine::Text>()) out << "  text: " << Quoted(t->text) << "\n";
+    if (auto* t = o.Get<engine::Text>()) out << "  text: " << Quote(t->text) << "\n";
     if (auto* i = o.Get<engine::Image>()) out << "  sprite: " << SpriteName(i->activeSprite()) << "\n";
     out.flush();
 }

@@ -5,6 +5,7 @@
 #include "engine/Random.h"
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
+#include "host/AppSteps.h"
 #include "host/ConsoleReader.h"
 #include "host/FrameClock.h"
 #include "host/HostLoop.h"
@@ -143,6 +144,7 @@ int Host::Run() {
 
     // The program behaves as on Android: the simulated Java side is attached from the start.
     java_sim::RegisterSteps();
+    RegisterAppSteps();
     java_sim::AttachTo(runtime, ReadJsonResource(runtime, "javasim.json"));
 
     RegisterHostComponents();

@@ -94,15 +94,7 @@ std::optional<std::string> Tokenize(std::string_view line, std::vector<Token>& o
     return std::nullopt;
 }
 
-std::string Shown(const Token& t) {
-    if (!t.quoted) return "'" + t.text + "'";
-    std::string s = "\"";
-    for (char c : t.text) {
-        if (c == '"' || c == '\\') s += '\\';
-        s += c;
-    }
-    return s + "\"";
-}
+std::string Shown(const Token& t) { return t.quoted ? Quote(t.text) : "'" + t.text + "'"; }
 
 template <class T> bool ParseWhole(const std::string& s, T& v) {
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -129,6 +121,15 @@ StepTable& StepTable::Global() {
 }
 
 void RegisterStep(StepDef def) { StepTable::Global().Add(std::move(def)); }
+
+std::string Quote(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 void StepTable::Add(StepDef def) {
     if (def.keyword.empty() || def.keyword.find_first_of(" \t\"#") != std::string::npos ||

@@ -83,4 +83,7 @@ class StepTable {
 // Adds a step to the global table (for subsystems outside the host library).
 void RegisterStep(StepDef def);
 
+// `text` written as a quoted script string, with \" and \\ escapes.
+std::string Quote(std::string_view text);
+
 } // namespace host

@@ -205,6 +205,21 @@ TEST_F(LifecycleTest, CloneWakesCopyAndRemapsReferences) {
     EXPECT_FALSE(child->ActiveInHierarchy());
 }
 
+TEST_F(LifecycleTest, CloneUnderADestroyedParentGivesNothing) {
+    Scene& s = rt.GetScene();
+    SceneObject* proto = s.CreateDetached("proto");
+    proto->Add<Probe>("c");
+    SceneObject* gone = s.CreateObject("gone");
+    s.Destroy(gone);
+    Take();
+
+    EXPECT_EQ(s.Clone(*proto, gone), nullptr);
+    EXPECT_TRUE(log.Contains("Clone", LogType::Error));
+    EXPECT_TRUE(Take().empty());
+    // No copy is left behind with the prototype either.
+    EXPECT_EQ(s.DetachedHolder().ChildCount(), 1u);
+}
+
 TEST_F(LifecycleTest, SiblingsAndFind) {
     Scene& s = rt.GetScene();
     SceneObject* p = s.CreateObject("p");

@@ -18,6 +18,9 @@ HttpListener::HttpListener(const std::atomic<bool>& stopping, RequestHandler han
     new_task_queue = [] { return new ConnectionThreads(); };
     set_keep_alive_max_count(100);
     set_keep_alive_timeout(5);
+    // Replies go out in several writes; without this, Nagle's algorithm and the peer's delayed ACK hold
+    // each reply back by about 40 ms.
+    set_tcp_nodelay(true);
     // SO_REUSEADDR only: a restart may take its port back from connections in TIME_WAIT, but a port in use
     // by a live listener must stay refused (the library's default, SO_REUSEPORT, would share it).
     set_socket_options([](socket_t sock) {
