@@ -47,8 +47,10 @@ template <class T> class Ref {
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
+    // A handle made from an object that is already destroyed is dead, not empty: it reads null but keeps
+    // its identity, so "tied to an owner that is gone" stays distinguishable from "no owner".
     void Reset(T* p = nullptr) {
-        if (p && !p->IsDestroyed()) {
+        if (p) {
             cb_ = p->Control();
             p_ = p;
         } else {
@@ -56,7 +58,7 @@ template <class T> class Ref {
             p_ = nullptr;
         }
     }
-    // Identity of the target, valid also after it died (for comparing handles).
+    // Identity of the target, valid also after it died (for comparing handles); null for an empty handle.
     const void* Identity() const { return cb_.get(); }
     template <class U> bool operator==(const Ref<U>& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }

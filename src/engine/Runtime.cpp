@@ -5,6 +5,7 @@
 #include "engine/CrashReporter.h"
 #include "engine/DataFolder.h"
 #include "engine/EventSystem.h"
+#include "engine/Guarded.h"
 #include "engine/Http.h"
 #include "engine/JavaBridge.h"
 #include "engine/Log.h"
@@ -69,7 +70,9 @@ Runtime::Runtime(RuntimeOptions options) {
 }
 
 Runtime::~Runtime() {
-    // The scene goes first: its components' OnDestroy may still reach the subsystems.
+    // The scene goes first, while it and every subsystem are still reachable from the components'
+    // OnDestroy.
+    scene_->DestroyAll();
     scene_.reset();
     events_.reset();
     tweens_.reset();
@@ -145,7 +148,12 @@ void Runtime::RunHooks(FramePhase phase) {
     for (auto& h : hooks) {
         if (h.phase != phase) continue;
         bool present = std::any_of(hooks_.begin(), hooks_.end(), [&](const Hook& x) { return x.id == h.id; });
-        if (present) h.fn();
+        if (!present) continue;
+        try {
+            h.fn();
+        } catch (...) {
+            Log::Exception("frame hook failed: " + ErrorText(std::current_exception()));
+        }
     }
 }
 

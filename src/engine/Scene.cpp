@@ -23,7 +23,9 @@ Scene::Scene(Runtime* runtime) : runtime_(runtime) {
     detached_->activeSelf_ = false;
 }
 
-Scene::~Scene() {
+Scene::~Scene() { DestroyAll(); }
+
+void Scene::DestroyAll() {
     for (SceneObject* r : root_->Children()) Destroy(r);
     for (SceneObject* r : detached_->Children()) Destroy(r);
     FlushDestroyed();

@@ -67,6 +67,8 @@ class Scene {
     }
     // Destroys every root object that is not marked to survive scene loads.
     void LoadEmpty();
+    // Destroys every object (also survivors and detached prototypes) and frees them.
+    void DestroyAll();
 
     // Frame steps used by the runtime.
     void RunPendingStarts();

@@ -253,3 +253,47 @@ TEST_F(LifecycleTest, LoadEmptyKeepsSurvivors) {
 }
 
 } // namespace
+
+namespace {
+
+// A component whose OnDestroy still reaches the runtime while the runtime is being torn down.
+class ReachesRuntimeOnDestroy : public engine::Component {
+    ENGINE_COMPONENT(ReachesRuntimeOnDestroy)
+  public:
+    static inline int seenObjects = -1;
+
+  protected:
+    void OnDestroy() override { seenObjects = static_cast<int>(GetRuntime().GetScene().Roots().size()); }
+};
+
+TEST(RuntimeTeardown, OnDestroyCanStillReachTheScene) {
+    testing_support::LogCapture log;
+    {
+        engine::Runtime rt;
+        rt.GetScene().CreateObject("a")->Add<ReachesRuntimeOnDestroy>();
+    }
+    EXPECT_GE(ReachesRuntimeOnDestroy::seenObjects, 0);
+}
+
+TEST(RuntimeFrameHooks, AThrowingHookIsLoggedAndTheFrameGoesOn) {
+    testing_support::LogCapture log;
+    engine::Runtime rt;
+    int later = 0;
+    rt.AddFrameHook(engine::FramePhase::Input, [] { throw std::runtime_error("hook broke"); });
+    rt.AddFrameHook(engine::FramePhase::Poll, [&] { ++later; });
+    rt.Frame(0.1f);
+    EXPECT_EQ(later, 1);
+    EXPECT_TRUE(log.Contains("frame hook failed: hook broke", engine::LogType::Exception));
+}
+
+TEST(RefOfADestroyedObject, IsDeadButKeepsItsIdentity) {
+    engine::Runtime rt;
+    auto* o = rt.GetScene().CreateObject("o");
+    rt.GetScene().Destroy(o);
+    engine::Ref<engine::SceneObject> late(o); // made after the destruction, before the memory is freed
+    EXPECT_FALSE(late);
+    EXPECT_NE(late.Identity(), nullptr);
+    EXPECT_EQ(engine::Ref<engine::SceneObject>().Identity(), nullptr);
+}
+
+} // namespace

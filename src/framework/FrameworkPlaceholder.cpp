@@ -1,0 +1,1 @@
+namespace framework_placeholder {}
