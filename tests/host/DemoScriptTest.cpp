@@ -40,7 +40,7 @@ class DemoScriptTest : public ::testing::Test {
     DemoScriptTest() : clock(true), loop(rt, clock), context(loop, out) {
         rt.GetResources().SetRoot(LC_SOURCE_DIR "/resources");
         host::RegisterHostComponents();
-        demo = host::LoadStartScene(rt);
+        demo = host::LoadDemoScene(rt);
         probe = rt.GetScene().CreateObject("Probe")->Add<Probe>();
     }
 

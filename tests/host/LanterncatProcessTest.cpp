@@ -103,16 +103,16 @@ class LanterncatProcessTest : public ::testing::Test {
 };
 
 TEST_F(LanterncatProcessTest, FailingExpectExitsOneAndNamesItsLine) {
-    fs::path script = Write("fail.txt", "# the title follows the button\n"
-                                        "expect Title text \"Lantern Cat\"\n"
+    fs::path script = Write("fail.txt", "# the start scene's root canvas and its pool parent\n"
+                                        "expect Canvas exists\n"
                                         "\n"
-                                        "tap Button\n"
-                                        "expect Title text \"Lanterns lit: 7\"\n"
-                                        "expect Title exists\n");
+                                        "expect Canvas/UIRoot/Pool inactive\n"
+                                        "expect Canvas/UIRoot/Pool active\n"
+                                        "expect Canvas exists\n");
     RunResult r = Run(Join(Common(), {"--fast", "--script", script.string()}));
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("line 4: tap Button\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("FAIL line 5: 'Title' text is \"Lanterns lit: 1\", expected \"Lanterns lit: 7\"\n"),
+    EXPECT_NE(r.out.find("line 4: expect Canvas/UIRoot/Pool inactive\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("FAIL line 5: 'Canvas/UIRoot/Pool' is inactive, expected active\n"),
               std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("line 6:"), std::string::npos) << "nothing runs after the failure\n" << r.out;
@@ -128,7 +128,8 @@ TEST_F(LanterncatProcessTest, SyntaxErrorFailsBeforeTheFirstStep) {
 }
 
 TEST_F(LanterncatProcessTest, PassingScriptExitsZeroAndCreatesTheDataFolder) {
-    fs::path script = Write("ok.txt", "wait 0.5\ntap Button\nexpect Title text~ \"lit: 1\"\n");
+    fs::path script =
+        Write("ok.txt", "wait 0.5\nexpect Canvas/UIRoot exists\nexpect \"Main Camera\" exists\n");
     std::vector<std::string> args{"--resources", LC_SOURCE_DIR "/resources", "--fast", "--script",
                                   script.string()};
     // No --data: the folder comes from XDG_DATA_HOME and is created.
@@ -176,7 +177,8 @@ TEST_F(LanterncatProcessTest, SecondsEndsTheRunWithZero) {
         {{"--fast", "--seconds", "0.5"}, "stopped: time limit reached after 0.5"},
         // The real clock, briefly.
         {{"--seconds", "0.2"}, "stopped: time limit reached"},
-        {{"--fast", "--seconds", "1", "--script", Write("long.txt", "tap Button\nwait 100\nback\n").string()},
+        {{"--fast", "--seconds", "1", "--script",
+          Write("long.txt", "expect Canvas exists\nwait 100\nback\n").string()},
          "stopped at line 2: time limit reached"},
     };
     for (const auto& c : cases) {
@@ -190,14 +192,14 @@ TEST_F(LanterncatProcessTest, SecondsEndsTheRunWithZero) {
 
 TEST_F(LanterncatProcessTest, ConsoleGoesOnAfterAFailureAndEndsWithTheInput) {
     RunResult r = Run(Join(Common(), {"--fast", "--console"}), "expect Nobody exists\n"
-                                                               "tap Button\n"
+                                                               "expect Canvas exists\n"
                                                                "\n"
-                                                               "expect Title text~ \"lit: 1\"\n");
+                                                               "expect Canvas/UIRoot/MainLayer active\n");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(r.out.rfind("> ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("FAIL line 1: no object at 'Nobody'"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("line 2: tap Button\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("line 4: expect Title text~ \"lit: 1\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("line 2: expect Canvas exists\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("line 4: expect Canvas/UIRoot/MainLayer active\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("FAIL line 4"), std::string::npos) << r.out;
 }
 

@@ -1,0 +1,3 @@
+#pragma once
+// Widget ids for UIManager::RegisterWidget / CreateWidget. No widget is defined yet.
+enum class EnumWidget : int {};

@@ -1,1 +1,0 @@
-namespace framework_placeholder {}

@@ -1,0 +1,25 @@
+#include "framework/StringUtil.h"
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
+namespace KDL {
+
+std::string StringUtil::MD5(std::string_view source) {
+    if (source.empty()) return std::string();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(source.data(), source.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16)
+        throw std::runtime_error("MD5: digest failed");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(32);
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(kHex[digest[i] >> 4]);
+        out.push_back(kHex[digest[i] & 0x0F]);
+    }
+    return out;
+}
+
+} // namespace KDL
