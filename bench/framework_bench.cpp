@@ -184,3 +184,50 @@ void BM_UtilityLoadPlayer(benchmark::State& state) {
 BENCHMARK(BM_UtilityLoadPlayer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Message bus: one message delivered to ten handlers on ten live components.
+
+#include "engine/Component.h"
+#include "engine/SceneObject.h"
+#include "framework/DelMessageHandle.h"
+#include "framework/FWCatogery.h"
+#include "framework/MessageDispacher.h"
+#include "framework/Notification.h"
+
+namespace {
+
+class BenchListener : public engine::Component {
+    ENGINE_COMPONENT(BenchListener)
+  public:
+    int seen = 0;
+    void OnMessage(Notification& n) { seen += n.GetInt("count"); }
+};
+
+void BM_SendNotification10Handlers(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    engine::Runtime rt;
+    constexpr int kId = 9990;
+    MessageDispacher::Instance().Clear();
+    for (int i = 0; i < 10; ++i) {
+        auto* l = rt.GetScene().CreateObject("l" + std::to_string(i))->Add<BenchListener>();
+        MessageDispacher::Instance().AddNotification(kId, DelMessageHandle::Of(l, &BenchListener::OnMessage));
+    }
+    Notification n(kId);
+    n.SetInt("count", 1);
+    for (auto _ : state) MessageDispacher::Instance().SendNotification(kId, n);
+    MessageDispacher::Instance().Clear();
+}
+BENCHMARK(BM_SendNotification10Handlers);
+
+// Unpacking a 13,000-character text (the size of the built-in configuration).
+void BM_Decompress13000(benchmark::State& state) {
+    // 40 characters per unit (4 of them Chinese), 325 units.
+    std::string text;
+    for (int i = 0; i < 325; ++i) text += "{\"id\":12,\"name\":\"杭州西湖\",\"speed\":1.50000},";
+    std::string packed = Fernwood::Engine::FWCatogery::Compress(text);
+    for (auto _ : state) benchmark::DoNotOptimize(Fernwood::Engine::FWCatogery::Decompress(packed));
+}
+BENCHMARK(BM_Decompress13000);
+
+} // namespace
