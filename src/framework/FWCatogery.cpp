@@ -1,5 +1,7 @@
 #include "framework/FWCatogery.h"
 
+#include "engine/Utf8.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@ namespace Fernwood::Engine {
 
 namespace {
 
+using engine::AppendUtf8;
+
 constexpr char32_t kReplacement = 0xFFFD;
 
 // ---- UTF-8 <-> UTF-16LE ----------------------------------------------------------------------------
@@ -19,24 +23,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 void AppendUtf16Le(std::string& out, char32_t unit) {
     out.push_back(static_cast<char>(unit & 0xFF));
     out.push_back(static_cast<char>((unit >> 8) & 0xFF));
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 // Next code point of UTF-8 text at `i`, advancing `i`. An ill-formed sequence yields one U+FFFD per
