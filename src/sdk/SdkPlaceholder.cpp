@@ -1,0 +1,1 @@
+namespace sdk_placeholder {}
