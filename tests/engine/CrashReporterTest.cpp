@@ -2,6 +2,7 @@
 #include "engine/DataFolder.h"
 #include "engine/Runtime.h"
 #include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,27 +17,11 @@
 
 using engine::CrashReporter;
 using testing_support::LogCapture;
+using testing_support::ScratchDir;
+using testing_support::WriteRaw;
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScratchDir {
-  public:
-    ScratchDir() {
-        static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("lc_crash_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(dir_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& Path() const { return dir_; }
-
-  private:
-    fs::path dir_;
-};
 
 std::vector<std::string> Lines(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -1,5 +1,6 @@
 #include "engine/DataFolder.h"
 #include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +16,11 @@
 
 using engine::DataFolder;
 using testing_support::LogCapture;
+using testing_support::ScratchDir;
+using testing_support::WriteRaw;
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScratchDir {
-  public:
-    ScratchDir() {
-        static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("lc_datafolder_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(dir_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& Path() const { return dir_; }
-
-  private:
-    fs::path dir_;
-};
-
-void WriteRaw(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 // Every entry of the folder, whatever its kind, so that leftovers cannot hide.
 std::vector<std::string> Entries(const fs::path& dir) {

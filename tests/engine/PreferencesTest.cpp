@@ -2,6 +2,7 @@
 #include "engine/DataFolder.h"
 #include "engine/Runtime.h"
 #include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -22,29 +23,11 @@
 using engine::DataFolder;
 using engine::Preferences;
 using testing_support::LogCapture;
+using testing_support::ScratchDir;
+using testing_support::WriteRaw;
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScratchDir {
-  public:
-    ScratchDir() {
-        static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("lc_prefs_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(dir_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    const fs::path& Path() const { return dir_; }
-
-  private:
-    fs::path dir_;
-};
-
-void WriteRaw(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 
 std::string ReadRaw(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -3,6 +3,7 @@
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "support/LogCapture.h"
+#include "support/ScratchDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,28 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A scratch resource root, removed with the object.
-class TempRoot {
-  public:
-    TempRoot() {
-        static std::atomic<int> counter{0};
-        dir_ = fs::temp_directory_path() /
-               ("lc_resources_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        fs::create_directories(dir_);
-    }
-    ~TempRoot() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    void Write(const std::string& relative, const std::string& text) const {
-        fs::path p = dir_ / relative;
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    const fs::path& Path() const { return dir_; }
-
-  private:
-    fs::path dir_;
-};
+using TempRoot = testing_support::ScratchDir;
 
 struct PathCase {
     const char* in;
