@@ -1,1 +1,0 @@
-namespace sdk_placeholder {}
