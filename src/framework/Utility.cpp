@@ -59,6 +59,15 @@ bool Utility::IsValidName(std::string_view name) {
     return true;
 }
 
+void Utility::SetAside(std::string_view name, std::string_view reason) {
+    if (!CheckName(name)) return;
+    engine::Runtime* rt = RuntimeFor("setting aside " + std::string(name));
+    if (!rt) return;
+    const std::string file = std::string(name) + std::string(kExtension);
+    if (!fs::exists(rt->Data().Path() / file)) return;
+    MoveAside(rt->Data(), file, std::string(reason));
+}
+
 fs::path Utility::FilePath(std::string_view name) {
     engine::Runtime* rt = engine::Runtime::Current();
     if (!rt) return {};

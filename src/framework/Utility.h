@@ -48,6 +48,11 @@ class Utility {
         return nlohmann::json::parse(json.begin(), json.end()).template get<T>();
     }
 
+    // Moves the record file `name` aside as "<name>.dat.corrupt" (replacing an older one) with an error
+    // log naming `reason`, as Load does with a file it cannot decode. Callers use it for a record that
+    // decodes but whose contents they cannot use. Nothing happens for a refused name or a missing file.
+    static void SetAside(std::string_view name, std::string_view reason);
+
     static bool IsValidName(std::string_view name);
     // "<data folder>/<name>.dat" of the current runtime.
     static std::filesystem::path FilePath(std::string_view name);

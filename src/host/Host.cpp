@@ -115,6 +115,12 @@ int Host::Run() {
     }
 
     engine::Log::SetFilter(options_.logLevel);
+    // The game switches the log off when it starts; a run inside a longer process (tests) gives the
+    // caller its log back.
+    struct LogSwitchRestore {
+        bool on = engine::Log::Enabled();
+        ~LogSwitchRestore() { engine::Log::SetEnabled(on); }
+    } restoreLog;
     std::uint64_t seed = options_.seed.value_or(
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     engine::Random::Seed(seed);
@@ -153,6 +159,7 @@ int Host::Run() {
             << "\n";
         return kExitUsage;
     }
+    if (options_.keepLog) engine::Log::SetEnabled(true);
 
     FrameClock clock(options_.fast);
     HostLoop loop(runtime, clock, options_.seconds, stop_);

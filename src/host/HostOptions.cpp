@@ -129,6 +129,8 @@ OptionsResult ParseHostOptions(std::span<const std::string_view> args, const Env
             auto l = ParseLevel(*v);
             if (!l) return bad(*v, "one of info, warning, error, exception");
             o.logLevel = *l;
+        } else if (name == "--keep-log") {
+            o.keepLog = true;
         } else if (arg.starts_with("-")) {
             r.error = "unknown option " + std::string(name);
             return r;
@@ -168,6 +170,7 @@ std::string HostUsage() {
            "  --seconds N       stop after N seconds of game time (exit 0)\n"
            "  --seed N          seed of the random source (default: from the clock)\n"
            "  --log-level L     least severe log messages shown: info, warning, error, exception\n"
+           "  --keep-log        keep the engine log on after the game switches it off at start\n"
            "  --server URL      use the reward server at URL instead of starting the local one\n"
            "  --help            this text\n"
            "\n"

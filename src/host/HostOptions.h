@@ -21,6 +21,8 @@ struct HostOptions {
     std::optional<double> seconds;
     std::optional<std::uint64_t> seed;
     engine::LogType logLevel = engine::LogType::Info;
+    // The game switches the engine log off when it starts; development runs can keep it on.
+    bool keepLog = false;
     // Base address of a reward server that is already running; none: start the local one in-process.
     std::optional<std::string> server;
     bool help = false;

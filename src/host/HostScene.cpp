@@ -9,6 +9,7 @@
 #include "engine/TemplateLoader.h"
 #include "engine/Text.h"
 #include "framework/FrameworkComponents.h"
+#include "game/GameComponents.h"
 #include "host/DemoTitleButton.h"
 
 #include <nlohmann/json.hpp>
@@ -27,6 +28,7 @@ void RegisterHostComponents(engine::ComponentRegistry& registry) {
 
 void RegisterHostComponents() {
     RegisterFrameworkComponents();
+    RegisterGameComponents();
     RegisterHostComponents(engine::ComponentRegistry::Global());
 }
 

@@ -24,7 +24,7 @@ inline constexpr const char* kDemoTemplate = "Demo/DemoPanel";
 
 // Registers the host's own component types (host::DemoTitleButton) with `registry`.
 void RegisterHostComponents(engine::ComponentRegistry& registry);
-// The host's types and the framework's (the start scene uses them) with the global registry.
+// The host's types, the framework's and the game's (the start scene uses them) with the global registry.
 void RegisterHostComponents();
 
 // Loads the scene file at `path` (resource path, with or without ".json") into the runtime's scene and

@@ -120,7 +120,7 @@ TEST(HostOptions, HelpWinsOverOtherProblems) {
     EXPECT_TRUE(r.Ok()) << r.error;
     EXPECT_TRUE(r.options.help);
     for (const char* option : {"--data", "--resources", "--script", "--console", "--fast", "--seconds",
-                               "--seed", "--log-level", "--server", "--help"})
+                               "--seed", "--log-level", "--keep-log", "--server", "--help"})
         EXPECT_NE(host::HostUsage().find(option), std::string::npos) << option;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "engine/SceneObject.h"
+#include "game/Game.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,19 +76,21 @@ TEST_F(HostSceneTest, BrokenScenesLoadNothing) {
     }
 }
 
-TEST(HostStartSceneTest, StartSceneHoldsTheRootCanvasAndItsCamera) {
-    testing_support::LogCapture log;
-    engine::Runtime rt;
-    rt.GetResources().SetRoot(testing_support::RuntimeFixture::ResourcesRoot());
+class HostStartSceneTest : public testing_support::RuntimeFixture {};
+
+TEST_F(HostStartSceneTest, StartSceneHoldsTheRootCanvasItsCameraAndTheGame) {
     host::RegisterHostComponents();
-    ASSERT_TRUE(host::LoadStartScene(rt));
-    engine::SceneObject* canvas = rt.GetScene().Find("Canvas");
+    ASSERT_TRUE(host::LoadStartScene(rt()));
+    engine::SceneObject* canvas = rt().GetScene().Find("Canvas");
     ASSERT_NE(canvas, nullptr);
     auto* c = canvas->Get<engine::Canvas>();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->renderMode, engine::RenderMode::ScreenSpaceCamera);
-    EXPECT_EQ(c->worldCamera.Get(), rt.GetScene().Find("Main Camera")->Get<engine::Camera>());
-    EXPECT_EQ(log.Count(engine::LogType::Error) + log.Count(engine::LogType::Warning), 0u);
+    auto* camera = rt().GetScene().Find("Main Camera")->Get<engine::Camera>();
+    EXPECT_EQ(c->worldCamera.Get(), camera);
+    ASSERT_NE(Parlor::Game::instance(), nullptr);
+    EXPECT_EQ(Parlor::Game::instance()->camera.Get(), camera);
+    EXPECT_EQ(log().Count(engine::LogType::Error) + log().Count(engine::LogType::Warning), 0u);
 }
 
 } // namespace

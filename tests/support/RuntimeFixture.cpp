@@ -1,5 +1,6 @@
 #include "support/RuntimeFixture.h"
 
+#include "engine/Log.h"
 #include "engine/Resources.h"
 
 #include <chrono>
@@ -45,6 +46,8 @@ void RuntimeFixture::TearDown() { Release(); }
 
 void RuntimeFixture::Release() {
     rt_.reset();
+    // The game switches the log off when it is created; the next test starts with it on.
+    engine::Log::SetEnabled(true);
     if (!dataPath_.empty()) {
         std::error_code ec;
         fs::remove_all(dataPath_, ec);
