@@ -1,5 +1,6 @@
 #include "engine/EngineComponents.h"
 
+#include "engine/Animation.h"
 #include "engine/AudioSource.h"
 #include "engine/Button.h"
 #include "engine/Camera.h"
@@ -329,6 +330,57 @@ void LoadSkeletonAnimation(SkeletonAnimation& c, const PropertyReader& p) {
                 "skeleton '" + c.skeletonData->name + "' has no animation '" + c.initialAnimation + "'");
 }
 
+void LoadAnimation(Animation& c, const PropertyReader& p) {
+    // "clips": [{"name": "Show", "length": 1.2, "loop": false,
+    //            "events": [{"time": 1.2, "function": "EndAnimation"}]}]
+    c.playAutomatically = p.Bool("playAutomatically", c.playAutomatically);
+    c.clip = p.String("clip", c.clip);
+    if (const nlohmann::json* list = p.Json("clips")) {
+        if (!list->is_array()) {
+            p.Error("clips", "expected a list of clips");
+        } else {
+            c.clips.clear();
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                std::string where = p.Location() + "/clips[" + std::to_string(i) + "]";
+                if (!(*list)[i].is_object()) {
+                    p.Error("clips", "clip " + std::to_string(i) + " is not an object");
+                    continue;
+                }
+                PropertyReader cp((*list)[i], where, p.GetContext());
+                AnimationClip clip;
+                clip.name = cp.String("name");
+                clip.length = cp.Float("length", 0);
+                clip.loop = cp.Bool("loop", false);
+                if (clip.name.empty()) cp.Error("name", "a clip needs a name");
+                if (c.GetClip(clip.name)) cp.Error("name", "clip '" + clip.name + "' is listed twice");
+                if (clip.length < 0) cp.Error("length", "must not be negative");
+                if (const nlohmann::json* events = cp.Json("events")) {
+                    if (!events->is_array()) {
+                        cp.Error("events", "expected a list of events");
+                    } else {
+                        for (std::size_t j = 0; j < events->size(); ++j) {
+                            if (!(*events)[j].is_object()) {
+                                cp.Error("events", "event " + std::to_string(j) + " is not an object");
+                                continue;
+                            }
+                            PropertyReader ep((*events)[j], where + "/events[" + std::to_string(j) + "]",
+                                              p.GetContext());
+                            AnimationEvent e;
+                            e.time = ep.Float("time", 0);
+                            e.function = ep.String("function");
+                            if (e.function.empty()) ep.Error("function", "an event needs a function name");
+                            if (e.time < 0 || e.time > clip.length)
+                                ep.Error("time", "outside the clip (0.." + std::to_string(clip.length) + ")");
+                            clip.events.push_back(std::move(e));
+                        }
+                    }
+                }
+                c.clips.push_back(std::move(clip));
+            }
+        }
+    }
+    if (!c.clip.empty() && !c.GetClip(c.clip)) p.Error("clip", "no clip named '" + c.clip + "'");
+}
 } // namespace
 
 void RegisterEngineComponents(ComponentRegistry& r) {
@@ -367,6 +419,7 @@ void RegisterEngineComponents(ComponentRegistry& r) {
     r.Register<MaterialPropertyBag>("engine::MaterialPropertyBag", LoadMaterialPropertyBag);
     r.Register<ParticleSystem>("engine::ParticleSystem", LoadParticleSystem);
     r.Register<SkeletonAnimation>("engine::SkeletonAnimation", LoadSkeletonAnimation);
+    r.Register<Animation>("engine::Animation", LoadAnimation);
 }
 
 } // namespace engine

@@ -3,14 +3,13 @@
 #include "engine/Camera.h"
 #include "engine/ComponentRegistry.h"
 #include "engine/PropertyReader.h"
+#include "game/Effect_BlendCat.h"
 #include "game/Game.h"
-#include "sdk/ads/SdkMgr.h"
-#include "sdk/ads/SplashAd.h"
-#include "sdk/net/StrategyNet.h"
 
 void RegisterGameComponents() {
     auto& registry = engine::ComponentRegistry::Global();
     registry.Register<Parlor::Game>("Parlor::Game", [](Parlor::Game& c, const engine::PropertyReader& p) {
         if (p.Has("camera")) c.camera = p.Component<engine::Camera>("camera");
     });
+    RegisterEffectComponents();
 }
