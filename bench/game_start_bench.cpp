@@ -1,6 +1,7 @@
 // Game start: from the creation of the game object to the end of its start step (configuration unpack
 // and parse, save load, first offer, panel manager, loading screen), with a full save of 14 cats.
 #include "engine/Log.h"
+#include "engine/Resources.h"
 #include "engine/Runtime.h"
 #include "engine/Scene.h"
 #include "framework/MessageDispacher.h"
@@ -70,5 +71,36 @@ void BM_GameStart(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_GameStart)->Unit(benchmark::kMicrosecond);
+
+// The two parts of the start that depend on data: unpacking and decoding the configuration, and
+// loading and checking the full save.
+void BM_ConfigDecode(benchmark::State& state) {
+    for (auto _ : state) {
+        Parlor::GameConfig config;
+        benchmark::DoNotOptimize(config.BuyConfigList().size());
+    }
+}
+BENCHMARK(BM_ConfigDecode)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveLoad(benchmark::State& state) {
+    auto folder = std::filesystem::temp_directory_path() / "lanterncat_save_load_bench";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    engine::RuntimeOptions options;
+    options.dataFolder = folder;
+    engine::Runtime rt(options);
+    rt.GetResources().SetRoot(Resources());
+    engine::Log::SetConsole(false);
+    WriteFullSave();
+    Parlor::GameConfig config;
+    Parlor::StoreService store(config);
+    for (auto _ : state) {
+        MessageDispacher::Instance().Clear();
+        Parlor::DataService data(config, store);
+        benchmark::DoNotOptimize(data.playerData()->entityList.size());
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SaveLoad)->Unit(benchmark::kMicrosecond);
 
 } // namespace
