@@ -9,7 +9,7 @@
 // Templates: `resources/templates/<path>.json` (the path given without or with ".json") holds one object
 // tree:
 //
-//   { "name": "TipsPanel", "active": true, "tag": "",
+//   { "name": "TipsPanel", "active": true, "tag": "", "layer": 0,
 //     "rect": { "anchorMin": [0,0], "anchorMax": [1,1], "pivot": [0.5,0.5], "anchoredPosition": [0,0],
 //               "sizeDelta": [0,0], "z": 0, "rotation": [0,0,0], "scale": [1,1,1] },
 //     "components": [ { "type": "engine::Image", "enabled": true, "sprite": "Common/bg",
@@ -27,9 +27,8 @@
 //  - "components" are created by type name from the ComponentRegistry; the other members of an entry
 //    are the properties its registered loader reads (see PropertyReader). "enabled" switches the
 //    component itself.
-//  - A child (or the root) with "template" is an instance of that other template; its "name", "active", "tag"
-//  and
-//    "rect" members override the nested root's, and its "components" and "children" are added to it.
+//  - A child (or the root) with "template" is an instance of that other template; its "name", "active", "tag",
+//    "layer" and "rect" members override the nested root's, and its "components" and "children" are added to it.
 //  - References are { "ref": "relative/path/from/the/template/root" } ("" or "." is the root), with an
 //    optional "component": "engine::Text" naming a component of that object. Paths may go into nested
 //    instances ("Ok/Label").

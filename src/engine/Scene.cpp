@@ -272,6 +272,7 @@ SceneObject* Scene::CloneRecursive(const SceneObject& original, SceneObject& par
     SceneObject* copy = CreateObject(original.name_, &parent);
     map.Add(&original, copy);
     copy->tag_ = original.tag_;
+    copy->layer_ = original.layer_;
     copy->activeSelf_ = original.activeSelf_;
     copy->activeInHierarchy_ = false;
     copy->transform_.CopyValuesFrom(original.transform_);

@@ -4,6 +4,8 @@
 #include "engine/Scene.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace engine {
 
@@ -135,6 +137,12 @@ std::string SceneObject::Path() const {
     std::string out = name_;
     for (const SceneObject* p = Parent(); p; p = p->Parent()) out = p->name_ + "/" + out;
     return out;
+}
+
+void SceneObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31)
+        throw std::out_of_range("SceneObject::SetLayer: layer " + std::to_string(layer));
+    layer_ = layer;
 }
 
 void SceneObject::SetActive(bool active) {

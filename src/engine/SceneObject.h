@@ -27,6 +27,10 @@ class SceneObject final : public Object {
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Tag() const { return tag_; }
     void SetTag(std::string tag) { tag_ = std::move(tag); }
+    // The object's layer, 0 to 31 (0 by default): a number game code uses to tell kinds of objects
+    // apart, for example drop targets. Not inherited by children.
+    int Layer() const { return layer_; }
+    void SetLayer(int layer);
 
     // Null for a root object of the scene (and for detached template objects).
     SceneObject* Parent() const;
@@ -132,6 +136,7 @@ class SceneObject final : public Object {
     Scene* scene_;
     std::string name_;
     std::string tag_;
+    int layer_ = 0;
     SceneObject* parent_ = nullptr;
     std::vector<std::unique_ptr<SceneObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -6,6 +6,7 @@
 #include "engine/Resources.h"
 #include "engine/Scene.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -87,7 +88,7 @@ SceneObject* TemplateLoader::BuildObject(const nlohmann::json& j, SceneObject& p
         return nullptr;
     }
     for (auto& [key, value] : j.items())
-        if (!Known(key, {"name", "active", "tag", "rect", "components", "children", "template"}))
+        if (!Known(key, {"name", "active", "tag", "layer", "rect", "components", "children", "template"}))
             Warn(loc, "unknown member '" + key + "'");
 
     SceneObject* obj = nullptr;
@@ -109,6 +110,12 @@ SceneObject* TemplateLoader::BuildObject(const nlohmann::json& j, SceneObject& p
             obj->SetTag(it->get<std::string>());
         else
             Fail(Join(loc, "tag"), "expected a string");
+    }
+    if (auto it = j.find("layer"); it != j.end() && !it->is_null()) {
+        if (it->is_number_integer() && it->get<std::int64_t>() >= 0 && it->get<std::int64_t>() <= 31)
+            obj->SetLayer(it->get<int>());
+        else
+            Fail(Join(loc, "layer"), "expected a whole number from 0 to 31");
     }
     if (auto it = j.find("active"); it != j.end() && !it->is_null()) {
         if (it->is_boolean())

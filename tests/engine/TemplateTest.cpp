@@ -18,6 +18,7 @@
 #include "engine/Resources.h"
 #include "engine/Runtime.h"
 #include "engine/SafeArea.h"
+#include "engine/TemplateLoader.h"
 #include "engine/ScrollRect.h"
 #include "engine/Scrollbar.h"
 #include "engine/SkeletonAnimation.h"
@@ -513,6 +514,40 @@ TEST(PropertyReaderRefTest, ReferencesNeedTheObjectForm) {
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_NE(errors[2].find("T: components[0]/badName: \"component\" must be a type name"),
               std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TemplateLayerTest, LayersComeFromTheTemplateAreNotInheritedAndSurviveCloning) {
+    LogCapture log;
+    Runtime rt;
+    auto doc = nlohmann::json::parse(R"({ "name": "Grid", "layer": 5, "children": [
+        { "name": "Cell", "layer": 6, "children": [ { "name": "Plain" } ] } ] })");
+    TemplateLoader loader(rt.GetScene(), rt.GetResources(), rt.GetResources().Registry(), "inline/Grid");
+    SceneObject* grid = loader.Build(doc);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Layer(), 5);
+    EXPECT_EQ(grid->Find("Cell")->Layer(), 6);
+    EXPECT_EQ(grid->Find("Cell/Plain")->Layer(), 0);
+    SceneObject* copy = rt.GetScene().Clone(*grid->Find("Cell"), nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Layer(), 6);
+    EXPECT_THROW(copy->SetLayer(32), std::out_of_range);
+    EXPECT_EQ(copy->Layer(), 6);
+}
+
+TEST(TemplateLayerTest, ALayerOutsideTheRangeFailsTheTemplate) {
+    for (const char* layer : {"32", "-1", "1.5", "\"6\""}) {
+        SCOPED_TRACE(layer);
+        LogCapture log;
+        Runtime rt;
+        auto doc = nlohmann::json::parse(std::string(R"({ "children": [ { "layer": )") + layer + " } ] }");
+        TemplateLoader loader(rt.GetScene(), rt.GetResources(), rt.GetResources().Registry(), "inline/Bad");
+        EXPECT_EQ(loader.Build(doc), nullptr);
+        EXPECT_TRUE(log.Contains("layer", LogType::Error));
+    }
 }
 
 } // namespace
