@@ -3,6 +3,8 @@
 #include "engine/Clock.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "framework/LanternEvent.h"
+#include "framework/Notification.h"
 #include "framework/Utility.h"
 #include "game/GameConfig.h"
 #include "game/Map.h"
@@ -142,6 +144,8 @@ std::shared_ptr<EntityMap> DataService::GetMap(int index) {
 int DataService::GetSubDays(engine::DateTime start, engine::DateTime end) {
     return (end - start).Duration().Days();
 }
+
+void DataService::UpdataBalance() { Notification(LanternEvent::UpdataBalance).Send(); }
 
 bool DataService::Save() const { return playerData_ && Utility::Save(playerData_, kSaveName); }
 

@@ -50,6 +50,9 @@ class DataService {
     // Whole days between two date-times, whichever comes first (25 hours give 1, 23 hours 0).
     static int GetSubDays(engine::DateTime start, engine::DateTime end);
 
+    // Sends message 125: the main screen redraws its balance counters.
+    void UpdataBalance();
+
     // Writes the save record as "PlayerData"; false when it could not be written.
     bool Save() const;
 

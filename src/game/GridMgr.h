@@ -1,12 +1,56 @@
 #pragma once
 // Controller of the merge grid on the main screen: numbers the cells, creates one cat tile per owned cat
-// and keeps cells and tiles in step with the player's data. Created by the game's start step; the grid
-// lays itself out when the main screen starts. For now only its construction.
+// and keeps cells and tiles in step with the player's data as the tiles and the core rules announce
+// placements, purchases, merges and give-aways on the message bus. A plain object created by the
+// game's start step; it does nothing until the main screen starts and calls InIt and Refresh.
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/SceneObject.h"
+#include "game/Entity.h"
+
+#include <memory>
+#include <vector>
+
+class Grid;
+class Notification;
+
 namespace Parlor {
+
+class ItemBox;
 
 class GridMgr {
   public:
     GridMgr();
+
+    // Numbers the active Grid cells under `grid` (hierarchy order, the first is cell 0), loads the tile
+    // template "itme" and registers the bus handlers (101, 102, 103, 106, 107, 123, 143). Called once.
+    void InIt(engine::SceneObject* grid);
+    // A tile for every owned cat, in the order of the save record's list, each in its saved cell.
+    void Refresh();
+    // Creates the tile of `entity` in the cell numbered entity->gridId, marks the cell occupied and
+    // returns the tile.
+    ItemBox* SetGrid(const std::shared_ptr<Entity>& entity);
+    // The free cell with the lowest number, or null when every cell is occupied.
+    Grid* GetGrid() const;
+
+    std::vector<engine::Ref<Grid>> gridsList;
+    // The tile template (loaded, not an instance).
+    engine::SceneObject* itemBox = nullptr;
+    std::vector<engine::Ref<ItemBox>> ItemBoxList;
+    // The tile most recently created for a merged cat; merge-level awards fly from it.
+    engine::Ref<ItemBox> CompositionItemBox;
+    // The reusable "+1" effect objects.
+    std::vector<engine::Ref<engine::SceneObject>> pool;
+    int haveYuanbaoCount = 0;
+
+  private:
+    void Placement(Notification& n);
+    void Upgrade(Notification& n);
+    void ItemBoxContainer(Notification& n);
+    void AddNewEntity(Notification& n);
+    void RemoveItemBox(Notification& n);
+    void CompositionAward(Notification& n);
+    void Profits(Notification& n);
 };
 
 } // namespace Parlor

@@ -1,0 +1,70 @@
+#pragma once
+// One cat tile of the merge grid: the picture of an owned cat in its cell, with its level and a
+// production progress bar. The player drags tiles; the tile decides what a drop means (move, merge,
+// give away, send walking) and announces it on the message bus. Every tile also runs the production
+// cycle. Instances of the template "itme", created by the grid controller, each a child of its cell.
+#include "engine/AnimationCurve.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Component.h"
+#include "engine/Events.h"
+#include "engine/Image.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+#include "engine/Routine.h"
+#include "engine/SceneObject.h"
+#include "engine/Text.h"
+#include "game/Entity.h"
+
+#include <memory>
+
+namespace Parlor {
+
+class ItemBox : public engine::Component,
+                public engine::IBeginDragHandler,
+                public engine::IDragHandler,
+                public engine::IEndDragHandler {
+    ENGINE_COMPONENT(ItemBox)
+
+  public:
+    ItemBox() = default;
+    ItemBox(const ItemBox& o);
+
+    // Binds a newly created tile to its cat; the tile has just been made a child of the cat's cell.
+    void Init(std::shared_ptr<Entity> entity);
+    // Puts the tile back into its home cell (or, when another tile holds it, into the lowest free cell)
+    // and applies the opacity (half transparent while catCondition is set).
+    void ReturnToTheOrigin();
+
+    void OnBeginDrag(engine::PointerEventData& e) override;
+    void OnDrag(engine::PointerEventData& e) override;
+    void OnEndDrag(engine::PointerEventData& e) override;
+
+    engine::Ref<engine::Text> leveText;
+    // The tile's own rectangle, moved while dragging.
+    engine::Ref<engine::SceneObject> ts;
+    engine::Vec3 newPosition{};
+    engine::Ref<engine::CanvasGroup> cg;
+    // The production progress bar (fill amount).
+    engine::Ref<engine::Image> slider;
+    std::shared_ptr<Entity> entity;
+    // The home cell.
+    engine::Ref<engine::SceneObject> parent;
+    engine::Ref<engine::Image> catImage;
+    // This tile is the walking cat's.
+    bool catCondition = false;
+    // Scale over normalised time of the pop-in, and its length in seconds.
+    engine::AnimationCurve curve;
+    float Duration = 0.3f;
+    // Seconds into the current production cycle.
+    float rockon = 0;
+
+  protected:
+    void Start() override;
+    void Update(float dt) override;
+    void RemapReferences(const engine::CloneMap& map) override;
+};
+
+// Registers "Parlor::ItemBox" with the template loader.
+void RegisterTileComponents();
+
+} // namespace Parlor
