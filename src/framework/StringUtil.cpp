@@ -8,9 +8,13 @@ namespace KDL {
 
 std::string StringUtil::MD5(std::string_view source) {
     if (source.empty()) return std::string();
+    return Md5Digest(source);
+}
+
+std::string StringUtil::Md5Digest(std::string_view data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(source.data(), source.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16)
+    if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16)
         throw std::runtime_error("MD5: digest failed");
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
