@@ -9,6 +9,7 @@
 #include "game/Entity.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class Grid;
@@ -51,6 +52,29 @@ class GridMgr {
     void RemoveItemBox(Notification& n);
     void CompositionAward(Notification& n);
     void Profits(Notification& n);
+
+    // Not copyable: the bus handlers are bound to this object.
+    GridMgr(const GridMgr&) = delete;
+    GridMgr& operator=(const GridMgr&) = delete;
+
+    // The cell numbered `gridId`, or null.
+    Grid* CellNumbered(int gridId) const;
+    void FreeCell(int gridId);
+    // Frees the tile's cell, forgets the tile and destroys its object.
+    void DestroyTile(ItemBox& tile);
+    // Where merge-level awards fly from: the merged tile, or the cell it last stood in once it is gone.
+    engine::Vec3 AwardOrigin() const;
+    // The two requests of a savings-pot deposit (state, then claim of one ingot); `ty` is not used.
+    void FetchGameInfo(int ty, const std::string& path);
+    void BubbleReward(int ty, const std::string& path);
+    // The floating "+1" at a world position, from the pool.
+    void Tips(engine::Vec3 position);
+    // Where new "+1" objects are placed: the first object of the UI root's first layer.
+    engine::SceneObject* ProfitParent() const;
+
+    // Ties bus handlers and server callbacks to this controller's lifetime (non-owning).
+    std::shared_ptr<GridMgr> life_;
+    engine::Ref<Grid> compositionCell_;
 };
 
 } // namespace Parlor

@@ -62,6 +62,24 @@ class ItemBox : public engine::Component,
     void Start() override;
     void Update(float dt) override;
     void RemapReferences(const engine::CloneMap& map) override;
+
+  private:
+    // Level text, picture and pop-in from the bound cat.
+    void Refresh();
+    engine::Routine PopIn();
+    // Moves the tile into `cell` at its resting place (local (-10, 0, 0), scale 1).
+    void SetIntoCell(engine::SceneObject& cell);
+    // The drop rules for the object under the pointer at release.
+    void Drop(engine::SceneObject* hit);
+    // Another cat of the same level as this tile's.
+    bool CanMergeWith(const ItemBox* other) const;
+    // Sends the merge of this tile onto `other` when they can merge, else puts this tile back.
+    void MergeOrReturn(ItemBox* other);
+    void EndProductionCycle();
+
+    // The current drag lifted the tile (it began while no merge was running).
+    bool lifted_ = false;
+    engine::RoutineHandle popIn_;
 };
 
 // Registers "Parlor::ItemBox" with the template loader.
