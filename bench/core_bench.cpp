@@ -1,0 +1,150 @@
+// The core rules on the real grid and tiles: one frame of the grid with 14 producing tiles, a merge from
+// the drop of a tile to the saved record, and the save alone (its share of the merge).
+#include "engine/Events.h"
+#include "engine/Log.h"
+#include "engine/Resources.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/TemplateLoader.h"
+#include "framework/LanternEvent.h"
+#include "framework/MessageDispacher.h"
+#include "framework/Notification.h"
+#include "game/DataService.h"
+#include "game/Effect_BlendCat.h"
+#include "game/Game.h"
+#include "game/GridMgr.h"
+#include "game/ItemBox.h"
+#include "game/MainPanelBase.h"
+#include "game/PlayerData.h"
+#include "game/StoreService.h"
+#include "host/HostScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game started on its scene, with the main-screen stand-in of the tests laid out and 14 cats.
+class CoreWorld {
+  public:
+    CoreWorld() : folder_(fs::temp_directory_path() / "lanterncat_core_bench") {
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        engine::RuntimeOptions options;
+        options.dataFolder = folder_;
+        rt_ = std::make_unique<engine::Runtime>(options);
+        rt_->GetResources().SetRoot(fs::path(LC_SOURCE_DIR) / "resources");
+        engine::Log::SetConsole(false);
+        MessageDispacher::Instance().Clear();
+        host::RegisterHostComponents();
+        if (!host::LoadStartScene(*rt_)) throw std::runtime_error("the start scene did not load");
+        for (int i = 0; i < 3; ++i) rt_->Frame(1.0f / 60);
+        game_ = Parlor::Game::instance();
+
+        std::ifstream in(fs::path(LC_SOURCE_DIR) / "tests/game/data/MainScreenTest.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        engine::Scene& scene = rt_->GetScene();
+        engine::TemplateLoader loader(scene, rt_->GetResources(), rt_->GetResources().Registry(),
+                                      "MainScreen");
+        engine::SceneObject* prototype = loader.Build(nlohmann::json::parse(text.str()));
+        if (!prototype) throw std::runtime_error("the main-screen stand-in did not build");
+        screen_ = scene.Clone(*prototype, scene.Find("Canvas/UIRoot/MainLayer"));
+        scene.Destroy(prototype);
+        engine::SceneObject* fx = rt_->GetResources().Instantiate("Effect/Effect_BlendCat", screen_);
+        rt_->Frame(1.0f / 60);
+        effect_ = fx->Get<Effect_BlendCat>();
+        Parlor::MainPanelBase::blendCatAnim.Reset(effect_);
+
+        Parlor::DataService& data = *game_->dataService();
+        data.playerData()->firstLogin = 3;
+        game_->gridMgr()->InIt(screen_->Find("Panel"));
+        game_->gridMgr()->Refresh();
+        while (data.playerData()->entityList.size() < 14)
+            AddCat(1 + static_cast<int>(data.playerData()->entityList.size()) / 2);
+        for (int i = 0; i < 30; ++i) rt_->Frame(1.0f / 60); // pop-ins done
+    }
+    ~CoreWorld() {
+        rt_.reset();
+        engine::Log::SetEnabled(true);
+        fs::remove_all(folder_);
+    }
+
+    void AddCat(int level) {
+        Notification n(LanternEvent::AddBoxCat);
+        n.SetItem("catData", game_->storeService()->GetEntity(level));
+        n.Send();
+    }
+    // Two tiles of one level (adds a cat of the first tile's level when there is no pair).
+    std::pair<Parlor::ItemBox*, Parlor::ItemBox*> Pair() {
+        auto& tiles = game_->gridMgr()->ItemBoxList;
+        for (auto& a : tiles)
+            for (auto& b : tiles)
+                if (a && b && a.Get() != b.Get() && a->entity->level == b->entity->level &&
+                    a->entity->level < 30)
+                    return {a.Get(), b.Get()};
+        return {nullptr, nullptr};
+    }
+
+    engine::Runtime& rt() { return *rt_; }
+    Parlor::Game& game() { return *game_; }
+    Effect_BlendCat& effect() { return *effect_; }
+
+  private:
+    fs::path folder_;
+    std::unique_ptr<engine::Runtime> rt_;
+    Parlor::Game* game_ = nullptr;
+    engine::SceneObject* screen_ = nullptr;
+    Effect_BlendCat* effect_ = nullptr;
+};
+
+void BM_GridFrame(benchmark::State& state) {
+    CoreWorld world;
+    for (auto _ : state) world.rt().Frame(1.0f / 60);
+    state.counters["tiles"] = static_cast<double>(world.game().gridMgr()->ItemBoxList.size());
+}
+BENCHMARK(BM_GridFrame)->Unit(benchmark::kMicrosecond);
+
+// The drop of a tile onto a tile of its level: the merge message, the new cat, the save and the start
+// of the effect. The effect's end (the merged tile) runs outside the timing.
+void BM_MergeDropToSave(benchmark::State& state) {
+    CoreWorld world;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto [drag, target] = world.Pair();
+        if (!drag) {
+            world.AddCat(world.game().gridMgr()->ItemBoxList.front()->entity->level);
+            std::tie(drag, target) = world.Pair();
+        }
+        engine::PointerEventData e;
+        e.pointerCurrentRaycast.object.Reset(&target->Owner());
+        drag->OnBeginDrag(e);
+        state.ResumeTiming();
+        drag->OnEndDrag(e);
+        state.PauseTiming();
+        world.effect().EndAnimation();
+        world.rt().Frame(1.0f / 60);
+        // Back to 14 cats for the next drop.
+        while (world.game().dataService()->playerData()->entityList.size() < 14) world.AddCat(1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MergeDropToSave)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveFullRecord(benchmark::State& state) {
+    CoreWorld world;
+    for (auto _ : state) benchmark::DoNotOptimize(world.game().dataService()->Save());
+}
+BENCHMARK(BM_SaveFullRecord)->Unit(benchmark::kMicrosecond);
+
+} // namespace

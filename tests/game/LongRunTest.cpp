@@ -1,0 +1,126 @@
+// Thirty minutes of game time with scripted purchases and merges on the real grid and tiles: what the
+// game keeps alive stays bounded, and the save file always matches the record in memory.
+#include "GameSceneFixture.h"
+
+#include "engine/Resources.h"
+#include "engine/Runtime.h"
+#include "engine/Scene.h"
+#include "engine/SceneObject.h"
+#include "engine/Tween.h"
+#include "framework/BinaryWriter.h"
+#include "framework/LanternEvent.h"
+#include "framework/Notification.h"
+#include "framework/Utility.h"
+#include "game/DataService.h"
+#include "game/Effect_BlendCat.h"
+#include "game/Game.h"
+#include "game/GridMgr.h"
+#include "game/ItemBox.h"
+#include "game/MainPanelBase.h"
+#include "game/PlayerData.h"
+#include "sdk/TimerManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace {
+
+std::size_t CountObjects(const engine::SceneObject& o) {
+    std::size_t n = 1;
+    for (const engine::SceneObject* c : o.Children()) n += CountObjects(*c);
+    return n;
+}
+
+class LongRunTest : public testing_support::GameSceneFixture {
+  protected:
+    std::size_t LiveObjects() {
+        std::size_t n = 0;
+        for (engine::SceneObject* root : rt().GetScene().Roots()) n += CountObjects(*root);
+        return n;
+    }
+    // The objects that are not part of a cat tile (tiles come and go with the cats).
+    std::size_t ObjectsBesideTiles(Parlor::GridMgr& grid) {
+        std::size_t n = LiveObjects();
+        for (auto& tile : grid.ItemBoxList)
+            if (tile) n -= CountObjects(tile->Owner());
+        return n;
+    }
+    std::size_t LiveSdkTimers() {
+        QM::TimerManager* manager = QM::TimerManager::Existing();
+        return manager ? manager->Timers().size() : 0;
+    }
+    // Drops the first tile onto another tile of the same level, as a drag would; false when there is no
+    // such pair.
+    bool MergeSomePair(Parlor::GridMgr& grid) {
+        for (auto& a : grid.ItemBoxList)
+            for (auto& b : grid.ItemBoxList) {
+                if (!a || !b || a.Get() == b.Get() || !a->entity || !b->entity) continue;
+                if (a->entity->level != b->entity->level || a->entity->level >= 30) continue;
+                Notification n(LanternEvent::compound);
+                n.SetItem("dragItem", engine::Ref<Parlor::ItemBox>(a.Get()));
+                n.SetItem("gridItem", engine::Ref<Parlor::ItemBox>(b.Get()));
+                n.Send();
+                return true;
+            }
+        return false;
+    }
+    void ExpectSaveMatchesMemory(Parlor::DataService& data) {
+        auto saved = Utility::Load<Parlor::PlayerData>("PlayerData");
+        ASSERT_NE(saved, nullptr);
+        EXPECT_EQ(BinaryWriter::Encode(saved), BinaryWriter::Encode(data.playerData()));
+    }
+};
+
+TEST_F(LongRunTest, HalfAnHourOfBuyingAndMergingStaysBoundedAndSaved) {
+    Parlor::Game& game = StartGame();
+    OpenMainScreen(true);
+    engine::SceneObject* fx = rt().GetResources().Instantiate("Effect/Effect_BlendCat", screen);
+    ASSERT_NE(fx, nullptr);
+    StepFrames(1);
+    Parlor::MainPanelBase::blendCatAnim.Reset(fx->Get<Effect_BlendCat>());
+    Parlor::DataService& data = *game.dataService();
+    Parlor::GridMgr& grid = *game.gridMgr();
+    // Past the tutorial, so merges raise the highest level.
+    data.playerData()->firstLogin = 3;
+
+    constexpr float kFrame = 0.05f;
+    const std::size_t objectsAtStart = ObjectsBesideTiles(grid);
+    std::size_t mostObjects = 0, mostTimers = 0, mostTweens = 0;
+    int purchases = 0, merges = 0;
+    for (int second = 1; second <= 30 * 60; ++second) {
+        for (int f = 0; f < 20; ++f) rt().Frame(kFrame);
+        if (second % 2 == 0) {
+            const int before = data.count();
+            Notification(LanternEvent::buy).Send();
+            if (data.count() < before) ++purchases;
+        }
+        if (second % 3 == 0 && !data.isCompound() && MergeSomePair(grid)) ++merges;
+
+        mostObjects = std::max(mostObjects, ObjectsBesideTiles(grid));
+        mostTimers = std::max(mostTimers, LiveSdkTimers());
+        mostTweens = std::max(mostTweens, rt().Tweens().ActiveCount());
+        if (second % 300 == 0) ExpectSaveMatchesMemory(data);
+    }
+    // Let the last merge effect end.
+    for (int f = 0; f < 60; ++f) rt().Frame(kFrame);
+
+    // The purchases are limited by the energy refill (one point per 30 or 60 s).
+    EXPECT_GT(purchases, 50);
+    EXPECT_GT(merges, 50);
+    // One refill chain at most, and nothing else on the SDK timers.
+    EXPECT_LE(mostTimers, 1u);
+    // Per tile: the pop-in or the hop, and per cell at most one "+1" in flight.
+    EXPECT_LE(mostTweens, 14u * 4);
+    // Beside the tiles only the "+1" pool grows, to the most in flight at once: one per producing tile
+    // (an object and its text).
+    EXPECT_LE(mostObjects, objectsAtStart + 14 * 2);
+    EXPECT_EQ(grid.ItemBoxList.size(), data.playerData()->entityList.size());
+    EXPECT_LE(data.playerData()->entityList.size(), 14u);
+    ExpectSaveMatchesMemory(data);
+    EXPECT_GT(data.level(), 5);
+}
+
+} // namespace
