@@ -15,8 +15,10 @@
 #include "host/StepTable.h"
 #include "host/java_sim/JavaSimSteps.h"
 #include "host/java_sim/SimulatedJavaSide.h"
+#include "sdk/QMConfig.h"
 
 #include "devserver/BuiltinEndpoints.h"
+#include "devserver/GameEndpoints.h"
 #include "devserver/Server.h"
 
 #include <nlohmann/json.hpp>
@@ -140,6 +142,11 @@ int Host::Run() {
     } else {
         localServer.SetLogSink([](const std::string& line) { engine::Log::Info("reward server: " + line); });
         devserver::RegisterBuiltinEndpoints(localServer);
+        // The local server shares the game cipher's development key and IV with the SDK's settings.
+        if (auto config = QM::QMConfig::Instance()) {
+            localServer.SetSetting(devserver::GameEndpoints::kKeySetting, config->PPPPP);
+            localServer.SetSetting(devserver::GameEndpoints::kIvSetting, config->VVVVV);
+        }
         if (!localServer.Start(0, options_.dataDir / "devserver_state.json")) {
             err << "lanterncat: the local reward server could not start: " << localServer.LastError() << "\n";
             return kExitUsage;
@@ -147,6 +154,8 @@ int Host::Run() {
         serverBaseUrl_ = localServer.BaseUrl();
     }
     engine::Log::Info("lanterncat: reward server " + serverBaseUrl_);
+    // Every SDK client talks to that server.
+    QM::QMConfig::OverrideServerUrls(serverBaseUrl_);
 
     // The program behaves as on Android: the simulated Java side is attached from the start.
     java_sim::RegisterSteps();

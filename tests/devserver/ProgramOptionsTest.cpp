@@ -21,6 +21,7 @@ TEST(ProgramOptionsTest, AcceptedCommandLines) {
         {{"--port", "00080"}, 80, "", false},
         {{"--help"}, 0, "", true},
         {{"--port", "1", "-h"}, 1, "", true},
+        {{"--settings", "dev.json"}, 0, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -31,6 +32,10 @@ TEST(ProgramOptionsTest, AcceptedCommandLines) {
         EXPECT_EQ(options->stateFile.string(), c.state);
         EXPECT_EQ(options->help, c.help);
     }
+    std::string error;
+    auto withSettings = ProgramOptions::Parse({"--settings=dev.json", "--port", "9"}, error);
+    ASSERT_TRUE(withSettings) << error;
+    EXPECT_EQ(withSettings->settingsFile.string(), "dev.json");
 }
 
 TEST(ProgramOptionsTest, RefusedCommandLinesSayWhy) {
@@ -46,6 +51,9 @@ TEST(ProgramOptionsTest, RefusedCommandLinesSayWhy) {
         {{"--port="}, "got ''"},
         {{"--port", "1", "--port", "2"}, "--port given twice"},
         {{"--state="}, "--state needs a file name"},
+        {{"--settings"}, "--settings needs a value"},
+        {{"--settings="}, "--settings needs a file name"},
+        {{"--settings", "a", "--settings", "b"}, "--settings given twice"},
         {{"--verbose"}, "unknown option '--verbose'"},
         {{"8080"}, "unknown option '8080'"},
     };

@@ -5,6 +5,7 @@
 #include "engine/Runtime.h"
 #include "host/ScriptContext.h"
 #include "host/StepTable.h"
+#include "sdk/QMConfig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ namespace {
 
 // Data folder of the runtime the last "note-data-folder" step ran in.
 fs::path gSeenDataFolder;
+// The SDK's game server address and the local server's cipher settings, seen by "note-server".
+std::string gSeenGameUrl, gSeenServerUrl;
 
 class HostTest : public ::testing::Test {
   protected:
@@ -28,6 +31,11 @@ class HostTest : public ::testing::Test {
         if (!host::StepTable::Global().Has("note-data-folder"))
             host::RegisterStep({"note-data-folder", "", [](host::ScriptContext& c, const host::ParsedStep&) {
                                     gSeenDataFolder = c.Runtime().Data().Path();
+                                }});
+        if (!host::StepTable::Global().Has("note-server"))
+            host::RegisterStep({"note-server", "", [](host::ScriptContext&, const host::ParsedStep&) {
+                                    auto config = QM::QMConfig::Instance();
+                                    gSeenGameUrl = config ? config->gameUrl : "";
                                 }});
         std::string pattern = (fs::temp_directory_path() / "lanterncat-host-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -46,7 +54,9 @@ class HostTest : public ::testing::Test {
         options.fast = true;
         options.seed = 1;
         host::Host h(std::move(options), out, err);
-        return h.Run();
+        int status = h.Run();
+        gSeenServerUrl = h.ServerBaseUrl();
+        return status;
     }
 
     testing_support::LogCapture log;
@@ -60,6 +70,14 @@ TEST_F(HostTest, DataOptionIsTheFolderTheRuntimeUses) {
     options.dataDir = dir / "data";
     ASSERT_EQ(RunScript(options, "note-data-folder\n"), host::kExitOk) << out.str() << err.str();
     EXPECT_EQ(gSeenDataFolder, dir / "data");
+}
+
+TEST_F(HostTest, TheSdkClientsTalkToTheLocalServer) {
+    host::HostOptions options;
+    options.dataDir = dir / "data";
+    ASSERT_EQ(RunScript(options, "note-server\n"), host::kExitOk) << out.str() << err.str();
+    EXPECT_TRUE(gSeenServerUrl.starts_with("http://127.0.0.1:")) << gSeenServerUrl;
+    EXPECT_EQ(gSeenGameUrl, gSeenServerUrl);
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "support/ServerFixture.h"
 
 #include "devserver/BuiltinEndpoints.h"
+#include "devserver/Tokens.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,12 +23,29 @@ ServerFixture::ServerFixture(Options options) {
         std::lock_guard lock(messagesMutex_);
         messages_.push_back(line);
     });
-    if (options.builtinEndpoints) devserver::RegisterBuiltinEndpoints(server_);
+    if (options.builtinEndpoints) {
+        devserver::RegisterBuiltinEndpoints(server_);
+        games_ = devserver::GameEndpoints::FromFile(devserver::GameEndpoints::DefaultTableFile(),
+                                                    [this](const std::string& line) {
+                                                        std::lock_guard lock(messagesMutex_);
+                                                        messages_.push_back(line);
+                                                    });
+        games_->Register(server_);
+        std::ifstream config(std::string(LC_SOURCE_DIR) + "/resources/QMConfig.json");
+        auto doc = nlohmann::json::parse(config, nullptr, false);
+        if (doc.is_object()) {
+            for (const char* key :
+                 {devserver::GameEndpoints::kKeySetting, devserver::GameEndpoints::kIvSetting})
+                if (doc.contains(key)) server_.SetSetting(key, doc[key]);
+        }
+    }
     if (!server_.Start(options.port, options.stateFile))
         ADD_FAILURE() << "the local reward server did not start: " << server_.LastError();
 }
 
 ServerFixture::~ServerFixture() { server_.Stop(); }
+
+std::string ServerFixture::IssueToken() { return devserver::Tokens::Issue(server_.States()); }
 
 std::vector<std::string> ServerFixture::Messages() const {
     std::lock_guard lock(messagesMutex_);

@@ -6,12 +6,14 @@
 //
 // Also here: a raw socket client (SendRaw) for tests that must control every byte of a request, such as
 // header order, empty header values or several requests on one connection.
+#include "devserver/GameEndpoints.h"
 #include "devserver/RecordedRequest.h"
 #include "devserver/Reply.h"
 #include "devserver/Server.h"
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -56,6 +58,13 @@ class ServerFixture {
         server_.QueueReply(path, std::move(reply));
     }
 
+    // A login token the server knows from now on (as the account login would issue one).
+    std::string IssueToken();
+    // The game-reward endpoints of a fixture with the built-in table (null for a bare one): a copy the
+    // fixture holds, so that tests can read the plain texts it deciphered. The game cipher settings are
+    // then those of resources/QMConfig.json, as the host sets them.
+    std::shared_ptr<devserver::GameEndpoints> Games() const { return games_; }
+
     // The server's log lines so far; true when one contains `text`.
     std::vector<std::string> Messages() const;
     bool HasMessage(std::string_view text) const;
@@ -64,6 +73,7 @@ class ServerFixture {
     mutable std::mutex messagesMutex_;
     std::vector<std::string> messages_;
     devserver::Server server_;
+    std::shared_ptr<devserver::GameEndpoints> games_;
 };
 
 // One response as parsed from raw bytes.

@@ -1,5 +1,6 @@
 #include "devserver/BuiltinEndpoints.h"
 
+#include "devserver/GameEndpoints.h"
 #include "devserver/Server.h"
 
 namespace devserver {
@@ -7,6 +8,7 @@ namespace devserver {
 std::vector<Endpoint> BuiltinEndpoints() {
     std::vector<Endpoint> table;
     // One entry per endpoint: table.push_back({"POST", "/api/v1/...", &HandlerFunction});
+    for (Endpoint& e : GameEndpoints::Builtin()) table.push_back(std::move(e));
     return table;
 }
 

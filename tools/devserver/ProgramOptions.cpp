@@ -21,7 +21,7 @@ bool ParsePort(const std::string& text, int& port) {
 std::optional<ProgramOptions> ProgramOptions::Parse(const std::vector<std::string>& args,
                                                     std::string& error) {
     ProgramOptions options;
-    bool havePort = false, haveState = false;
+    bool havePort = false, haveState = false, haveSettings = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -35,7 +35,7 @@ std::optional<ProgramOptions> ProgramOptions::Parse(const std::vector<std::strin
             value = arg.substr(eq + 1);
             inlineValue = true;
         }
-        if (name != "--port" && name != "--state") {
+        if (name != "--port" && name != "--state" && name != "--settings") {
             error = "unknown option '" + arg + "'";
             return std::nullopt;
         }
@@ -56,6 +56,17 @@ std::optional<ProgramOptions> ProgramOptions::Parse(const std::vector<std::strin
                 return std::nullopt;
             }
             havePort = true;
+        } else if (name == "--settings") {
+            if (haveSettings) {
+                error = "--settings given twice";
+                return std::nullopt;
+            }
+            if (value.empty()) {
+                error = "--settings needs a file name";
+                return std::nullopt;
+            }
+            options.settingsFile = value;
+            haveSettings = true;
         } else {
             if (haveState) {
                 error = "--state given twice";
@@ -73,12 +84,14 @@ std::optional<ProgramOptions> ProgramOptions::Parse(const std::vector<std::strin
 }
 
 std::string ProgramOptions::Usage() {
-    return "usage: lanterncat-devserver [--port N] [--state FILE]\n"
+    return "usage: lanterncat-devserver [--port N] [--state FILE] [--settings FILE]\n"
            "\n"
            "The local reward server, listening on 127.0.0.1.\n"
            "\n"
            "  --port N      port to listen on (0, the default, picks a free one)\n"
            "  --state FILE  keep the per-user state in FILE (loaded at start, saved on every change)\n"
+           "  --settings FILE  server settings (a JSON object), such as the game cipher's \"PPPPP\" and\n"
+           "                \"VVVVV\"; without them the game endpoints answer 500\n"
            "  --help        this text\n"
            "\n"
            "Prints \"listening on 127.0.0.1:PORT\" once it accepts connections; SIGINT or SIGTERM stop it.\n";

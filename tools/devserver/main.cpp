@@ -3,6 +3,7 @@
 #include "devserver/BuiltinEndpoints.h"
 #include "devserver/ProgramOptions.h"
 #include "devserver/Server.h"
+#include "devserver/SettingsFile.h"
 
 #include <csignal>
 #include <cstdio>
@@ -36,6 +37,11 @@ int main(int argc, char** argv) {
 
     devserver::Server server;
     devserver::RegisterBuiltinEndpoints(server);
+    if (!options->settingsFile.empty() &&
+        !devserver::SettingsFile::Apply(options->settingsFile, server, error)) {
+        std::cerr << "lanterncat-devserver: " << error << "\n";
+        return 2;
+    }
     if (!server.Start(options->port, options->stateFile)) {
         std::cerr << "lanterncat-devserver: " << server.LastError() << "\n";
         return 1;

@@ -1,0 +1,385 @@
+#include "devserver/GameEndpoints.h"
+
+#include "devserver/Server.h"
+#include "devserver/Tokens.h"
+#include "devserver/WireCipher.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+#ifndef LC_DEVSERVER_GAMES_FILE
+#define LC_DEVSERVER_GAMES_FILE "tools/devserver/games.json"
+#endif
+
+namespace devserver {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kStart = "/api/v1/game/start";
+constexpr const char* kFinished = "/api/v1/game/finished";
+constexpr const char* kDoubled = "/api/v1/game/doubled";
+constexpr const char* kDailyTask = "/api/v1/game/dailyTask";
+constexpr const char* kStat = "/api/v1/stat";
+
+std::string Trim(std::string_view text) {
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string Today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday);
+    return buffer;
+}
+
+// A number as a whole-number text when it is one.
+std::string NumberText(double v) {
+    if (std::floor(v) == v && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+    return json(v).dump();
+}
+
+// An extension field as text: unset (absent, null, empty text, or not a text or number) gives nullopt.
+std::optional<std::string> Field(const json& extensions, const std::string& name) {
+    if (!extensions.is_object()) return std::nullopt;
+    auto it = extensions.find(name);
+    if (it == extensions.end()) return std::nullopt;
+    if (it->is_string()) {
+        if (it->get_ref<const std::string&>().empty()) return std::nullopt;
+        return it->get<std::string>();
+    }
+    if (it->is_number()) return NumberText(it->get<double>());
+    return std::nullopt;
+}
+
+bool Matches(const AwardRule& rule, const json& extensions) {
+    for (const auto& [field, expected] : rule.match) {
+        auto value = Field(extensions, field);
+        if (!value || (expected != "*" && *value != expected)) return false;
+    }
+    return true;
+}
+
+// This game's part of the user state, its "today" counts rolled over to the current day.
+json& GameState(json& user, const std::string& code) {
+    if (!user["games"].is_object()) user["games"] = json::object();
+    json& g = user["games"][code];
+    if (!g.is_object()) g = json::object();
+    std::string today = Today();
+    if (g.value("day", std::string()) != today) {
+        g["day"] = today;
+        g["today"] = json::object();
+    }
+    if (!g["today"].is_object()) g["today"] = json::object();
+    if (!g["counters"].is_object()) g["counters"] = json::object();
+    return g;
+}
+
+double BalanceOf(const json& user, const BalanceKind& kind) {
+    auto balances = user.find("balances");
+    if (balances == user.end() || !balances->is_object()) return kind.initial;
+    auto it = balances->find(std::to_string(kind.awardType));
+    return it != balances->end() && it->is_number() ? it->get<double>() : kind.initial;
+}
+
+void AddToBalance(json& user, const BalanceKind& kind, double amount) {
+    double now = BalanceOf(user, kind) + amount;
+    if (!user["balances"].is_object()) user["balances"] = json::object();
+    user["balances"][std::to_string(kind.awardType)] = now;
+}
+
+double CounterOf(const json& g, const CounterRule& rule) {
+    const json& counters = g["counters"];
+    auto it = counters.find(rule.name);
+    return it != counters.end() && it->is_number() ? it->get<double>() : rule.initial;
+}
+
+json Response(int code, const std::string& msg) {
+    json r = json::object();
+    r["code"] = code;
+    r["msg"] = msg;
+    return r;
+}
+
+} // namespace
+
+std::shared_ptr<GameEndpoints> GameEndpoints::Create(GameTable table) {
+    std::shared_ptr<GameEndpoints> e(new GameEndpoints());
+    e->table_ = std::move(table);
+    return e;
+}
+
+std::shared_ptr<GameEndpoints> GameEndpoints::Unusable(std::string reason) {
+    std::shared_ptr<GameEndpoints> e(new GameEndpoints());
+    e->tableError_ = std::move(reason);
+    return e;
+}
+
+std::shared_ptr<GameEndpoints> GameEndpoints::FromFile(const std::filesystem::path& file, const LogFn& log) {
+    std::string error;
+    if (auto table = GameTable::Load(file, error)) return Create(std::move(*table));
+    if (log) log("devserver: the game table is unusable, the game endpoints answer 503: " + error);
+    return Unusable(error);
+}
+
+std::filesystem::path GameEndpoints::DefaultTableFile() { return LC_DEVSERVER_GAMES_FILE; }
+
+std::vector<Endpoint> GameEndpoints::Builtin() {
+    return FromFile(DefaultTableFile(),
+                    [](const std::string& line) {
+                        std::fprintf(stderr, "%s\n", line.c_str());
+                        std::fflush(stderr);
+                    })
+        ->Endpoints();
+}
+
+std::vector<Endpoint> GameEndpoints::Endpoints() {
+    auto self = shared_from_this();
+    auto bind = [self](Reply (GameEndpoints::*method)(const RecordedRequest&, Context&)) {
+        return [self, method](const RecordedRequest& r, Context& c) { return ((*self).*method)(r, c); };
+    };
+    return {{"POST", kStart, bind(&GameEndpoints::Start)},
+            {"POST", kFinished, bind(&GameEndpoints::Finished)},
+            {"POST", kDoubled, bind(&GameEndpoints::Doubled)},
+            {"POST", kDailyTask, bind(&GameEndpoints::DailyTask)},
+            {"POST", kStat, bind(&GameEndpoints::Stat)}};
+}
+
+void GameEndpoints::Register(Server& server) {
+    for (Endpoint& e : Endpoints()) server.AddEndpoint(std::move(e));
+}
+
+std::vector<GameEndpoints::SeenRequest> GameEndpoints::SeenRequests() const {
+    std::lock_guard lock(mutex_);
+    return seen_;
+}
+
+void GameEndpoints::ClearSeen() {
+    std::lock_guard lock(mutex_);
+    seen_.clear();
+}
+
+double GameEndpoints::Draw(const AmountRange& range) {
+    if (range.min == range.max) return range.min;
+    std::lock_guard lock(mutex_);
+    std::uniform_int_distribution<long long> pick(static_cast<long long>(range.min),
+                                                  static_cast<long long>(range.max));
+    return static_cast<double>(pick(random_));
+}
+
+std::optional<Reply> GameEndpoints::Open(const RecordedRequest& request, Context& context, json& body) {
+    if (!table_) return Reply::Error(503, 503, "game table unusable: " + tableError_);
+    if (context.Token().empty()) return Reply::Error(401, 401, "no token");
+    if (!Tokens::Issued(context.State())) return Reply::Error(401, 401, "unknown token");
+
+    const json& settings = context.Settings();
+    auto key = settings.find(kKeySetting);
+    auto iv = settings.find(kIvSetting);
+    if (key == settings.end() || iv == settings.end() || !key->is_string() || !iv->is_string())
+        return Reply::Error(500, 500, "the server has no game cipher settings");
+
+    std::string plaintext;
+    const bool isGet = request.method == "GET";
+    const std::string text = Trim(isGet ? std::string() : request.body);
+    if (!text.empty()) {
+        auto deciphered =
+            WireCipher::Decrypt(text, key->get_ref<const std::string&>(), iv->get_ref<const std::string&>());
+        if (!deciphered) return Reply::Error(400, 400, "bad cipher text");
+        plaintext = std::move(*deciphered);
+        std::lock_guard lock(mutex_);
+        seen_.push_back({request.Path(), plaintext});
+    }
+
+    std::string signedText = isGet ? request.Query() : plaintext;
+    std::string expected = signedText.empty() ? std::string() : WireCipher::Md5Hex(signedText);
+    if (request.Header("sign").value_or("") != expected) return Reply::Error(403, 403, "bad sign");
+
+    body = json::parse(plaintext, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return Reply::Error(400, 400, "bad body");
+    return std::nullopt;
+}
+
+std::optional<Reply> GameEndpoints::OpenGame(const RecordedRequest& request, Context& context, json& body,
+                                             const GameRules*& rules) {
+    if (auto refusal = Open(request, context, body)) return refusal;
+    auto code = body.find("gameCode");
+    if (code == body.end() || !code->is_string() || code->get_ref<const std::string&>().empty())
+        return Reply::Error(400, 400, "no game code");
+    rules = table_->Find(code->get<std::string>());
+    if (!rules) return Reply::Error(404, 404, "unknown game code");
+    return std::nullopt;
+}
+
+Reply GameEndpoints::Answer(const Context& context, const json& response) const {
+    const json& settings = context.Settings();
+    auto cipherText = WireCipher::Encrypt(response.dump(-1, ' ', false, json::error_handler_t::replace),
+                                          settings.value(kKeySetting, std::string()),
+                                          settings.value(kIvSetting, std::string()));
+    if (!cipherText) return Reply::Error(500, 500, "the server's game cipher settings are unusable");
+    Reply reply;
+    reply.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
+    reply.body = std::move(*cipherText);
+    return reply;
+}
+
+json GameEndpoints::Data(const GameRules& rules, const json& user, const json& awards, bool doubled) const {
+    json data = json::object();
+    data["versionId"] = table_->Version();
+    data["doubled"] = doubled;
+    data["awards"] = awards;
+    json balances = json::array();
+    for (const auto& kind : table_->Balances())
+        balances.push_back(
+            {{"awardType", kind.awardType}, {"currency", kind.currency}, {"amount", BalanceOf(user, kind)}});
+    data["balances"] = std::move(balances);
+    data["afterEvents"] = json::array();
+    data["extensions"] = json::object();
+    if (!rules.extensionKey.empty()) {
+        json g = user.contains("games") && user["games"].contains(rules.code) ? user["games"][rules.code]
+                                                                              : json::object();
+        json probe = json::object();
+        probe["games"][rules.code] = g;
+        const json& state = GameState(probe, rules.code);
+        json extension = rules.state;
+        for (const auto& counter : rules.counters)
+            extension[counter.name] = NumberText(CounterOf(state, counter));
+        if (!rules.todayCountKey.empty()) {
+            long long paid = 0;
+            for (const auto& [name, count] : state["today"].items())
+                if (count.is_number_integer()) paid += count.get<long long>();
+            extension[rules.todayCountKey] = paid;
+        }
+        data["extensions"][rules.extensionKey] = std::move(extension);
+    }
+    return data;
+}
+
+Reply GameEndpoints::Start(const RecordedRequest& request, Context& context) {
+    json body;
+    const GameRules* rules = nullptr;
+    if (auto refusal = OpenGame(request, context, body, rules)) return *refusal;
+    json response = Response(0, "success");
+    response["data"] = Data(*rules, context.State(), json::array(), false);
+    return Answer(context, response);
+}
+
+Reply GameEndpoints::Finished(const RecordedRequest& request, Context& context) {
+    json body;
+    const GameRules* rules = nullptr;
+    if (auto refusal = OpenGame(request, context, body, rules)) return *refusal;
+    const json extensions = body.value("extensions", json());
+
+    // The counter increments the request asks for, checked before anything changes.
+    std::vector<std::pair<const CounterRule*, long long>> deposits;
+    for (const auto& counter : rules->counters) {
+        auto value = Field(extensions, counter.field);
+        if (!value) continue;
+        long long n = 0;
+        auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), n);
+        if (ec != std::errc() || end != value->data() + value->size() || n <= 0)
+            return Reply::Error(400, 400, counter.field + " must be a whole number above 0");
+        deposits.emplace_back(&counter, n);
+    }
+    const AwardRule* rule = nullptr;
+    for (const auto& award : rules->awards)
+        if (Matches(award, extensions)) {
+            rule = &award;
+            break;
+        }
+
+    json response;
+    context.UpdateState([&](json& user) {
+        json& g = GameState(user, rules->code);
+        json awards = json::array();
+        if (rule && rule->dailyLimit > 0 && g["today"].value(rule->name, 0) >= rule->dailyLimit) {
+            response = Response(kLimitReached, rules->limitMessage);
+        } else if (!rule && deposits.empty()) {
+            response = Response(kNoMatchingAward, "没有可领取的奖励");
+        } else {
+            if (rule) {
+                const BalanceKind& kind = *table_->Balance(rule->awardType);
+                double amount = Draw(rule->amount);
+                AddToBalance(user, kind, amount);
+                int paid = g.value("paid", 0) + 1;
+                g["paid"] = paid;
+                g["today"][rule->name] = g["today"].value(rule->name, 0) + 1;
+                awards.push_back({{"id", rules->code + ":" + rule->name + ":" + std::to_string(paid)},
+                                  {"awardType", rule->awardType},
+                                  {"currency", rule->currency},
+                                  {"amount", amount},
+                                  {"day", 0},
+                                  {"hit", true},
+                                  {"isNew", paid == 1}});
+                g["lastAwards"] = awards;
+                g["lastDoubled"] = false;
+            }
+            for (const auto& [counter, n] : deposits) {
+                double value = CounterOf(g, *counter) + static_cast<double>(n) * Draw(counter->amount);
+                if (counter->max > 0 && value > counter->max) value = counter->max;
+                g["counters"][counter->name] = value;
+            }
+            response = Response(0, "success");
+        }
+        response["data"] = Data(*rules, user, awards, false);
+    });
+    return Answer(context, response);
+}
+
+Reply GameEndpoints::Doubled(const RecordedRequest& request, Context& context) {
+    json body;
+    const GameRules* rules = nullptr;
+    if (auto refusal = OpenGame(request, context, body, rules)) return *refusal;
+    json response;
+    context.UpdateState([&](json& user) {
+        json& g = GameState(user, rules->code);
+        json last = g.value("lastAwards", json::array());
+        json awards = json::array();
+        if (!last.is_array() || last.empty()) {
+            response = Response(kNothingToDouble, "没有可翻倍的奖励");
+        } else if (g.value("lastDoubled", false)) {
+            response = Response(kAlreadyDoubled, "奖励已翻倍");
+        } else {
+            for (const auto& award : last) {
+                const BalanceKind* kind = table_->Balance(award.value("awardType", -1));
+                if (kind) AddToBalance(user, *kind, award.value("amount", 0.0));
+            }
+            g["lastDoubled"] = true;
+            awards = last;
+            response = Response(0, "success");
+        }
+        response["data"] = Data(*rules, user, awards, response["code"] == 0);
+    });
+    return Answer(context, response);
+}
+
+Reply GameEndpoints::DailyTask(const RecordedRequest& request, Context& context) {
+    json body;
+    if (auto refusal = Open(request, context, body)) return *refusal;
+    json response = Response(0, "success");
+    response["data"] = table_->DailyTasks();
+    return Answer(context, response);
+}
+
+Reply GameEndpoints::Stat(const RecordedRequest& request, Context& context) {
+    json body;
+    const GameRules* rules = nullptr;
+    if (auto refusal = OpenGame(request, context, body, rules)) return *refusal;
+    context.UpdateState([&](json& user) {
+        json& g = GameState(user, rules->code);
+        g["stats"] = g.value("stats", 0) + 1;
+    });
+    return Answer(context, Response(0, "success"));
+}
+
+} // namespace devserver
