@@ -1,17 +1,21 @@
 #pragma once
-// A reward game's state as the server returns it: the awards of the reply and the per-game parts
-// (null when the reply carries none). Further members come with the full reply records.
-#include "sdk/net/GameAward.h"
+// A reward game's state as the server returns it: the common data and the typed per-game parts (null
+// when the reply carries none).
+#include "engine/JsonFields.h"
+#include "sdk/net/GameDataBase.h"
 #include "sdk/net/GameExtends.h"
 
 #include <memory>
-#include <vector>
 
 namespace QM {
 
-struct GameData {
-    std::vector<GameAward> awards;
+struct GameData : GameDataBase {
     std::shared_ptr<GameExtends> extensions;
 };
+
+inline void ReadFields(engine::json::Fields& f, GameData& r) {
+    ReadFields(f, static_cast<GameDataBase&>(r));
+    f.Read("extensions", r.extensions);
+}
 
 } // namespace QM
