@@ -15,6 +15,7 @@
 #include "game/PlayerData.h"
 #include "game/StoreService.h"
 #include "game/Timer.h"
+#include "sdk/BalanceSink.h"
 #include "sdk/ads/SdkMgr.h"
 #include "sdk/ads/SplashAd.h"
 #include "sdk/net/StrategyNet.h"
@@ -69,6 +70,11 @@ void Game::Wake() {
     soundMgr_ = std::make_unique<SoundMgr>(*rt);
     ClickSound::SetSink([](engine::AudioClipPtr clip) {
         if (Game* game = Game::instance(); game && game->soundMgr()) game->soundMgr()->PlayEffectSound(clip);
+    });
+    // Server balances reach the data service's table while this game and its service exist.
+    QM::BalanceSink::SetSink([](const QM::BalanceSink::Balances& balances) {
+        if (Game* game = Game::instance(); game && game->dataService())
+            game->dataService()->SetBalances(balances);
     });
     if (engine::Camera* cam = camera.Get()) cam->SetEnabled(false);
     isMotivate_ = true;

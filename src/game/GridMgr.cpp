@@ -282,7 +282,9 @@ void GridMgr::FetchGameInfo(int ty, const std::string& path) {
         return;
     }
     std::weak_ptr<GridMgr> life = life_;
-    net->FetchGameInfo(path, [life, ty, path](bool success, std::shared_ptr<QM::GameData> data) {
+    net->FetchGameInfo(path, [life, ty, path](bool success, const std::optional<std::string>&,
+                                              const std::optional<std::string>&,
+                                              std::shared_ptr<QM::GameData> data) {
         std::shared_ptr<GridMgr> self = life.lock();
         if (!self || !success || !data) return;
         const QM::GameMoneyBox* box = MoneyBoxOf(data);
@@ -307,7 +309,8 @@ void GridMgr::BubbleReward(int, const std::string& path) {
     std::weak_ptr<GridMgr> life = life_;
     net->FetchGameAward(
         path,
-        [life](bool success, std::shared_ptr<QM::GameData> data) {
+        [life](bool success, const std::optional<std::string>&, const std::optional<std::string>&,
+               std::shared_ptr<QM::GameData> data) {
             std::shared_ptr<GridMgr> self = life.lock();
             if (!self || !success || !data) return;
             const QM::GameMoneyBox* box = MoneyBoxOf(data);

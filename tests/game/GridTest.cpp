@@ -74,9 +74,18 @@ class ScriptedGameNet : public QM::GameNet {
             r = replies.front();
             replies.pop_front();
         }
-        done(r.success, r.data);
+        done(r.success, std::string(r.success ? "0" : "1"), std::string(), r.data);
     }
 };
+
+// An award of a merge reply: kind, currency and amount (the other members at their defaults).
+QM::GameAward Award(int type, std::string currency, float amount) {
+    QM::GameAward award;
+    award.awardType = type;
+    award.currency = std::move(currency);
+    award.amount = amount;
+    return award;
+}
 
 std::shared_ptr<QM::GameData> MoneyBox(std::string ingots, std::string gold = "0") {
     auto data = std::make_shared<QM::GameData>();
@@ -379,24 +388,23 @@ TEST_F(GridTest, MergeOfTheWalkingCatReloadsTheWalkingModel) {
 
 TEST_F(GridTest, MergeAwardsFlyAndAnIngotAwardStartsOneSavingsPotDeposit) {
     OpenMainScreen(true);
-    // The client as it is for now answers failure at once: no claim follows.
-    auto* net = rt().GetScene().CreateObject("Net2")->Add<QM::GameNet>();
+    // A client that answers failure: no claim follows.
+    ScriptedGameNet* net = InstallGameNet();
     ASSERT_EQ(QM::GameNet::Instance.Get(), net);
     log().Clear();
 
-    Awards({QM::GameAward{3, "元宝", 2}, QM::GameAward{0, "红包币", 0.5f}});
+    Awards({Award(3, "元宝", 2), Award(0, "红包币", 0.5f)});
 
     EXPECT_EQ(LogCount("RewardCollectMgr Play 3 2"), 1u);
     EXPECT_EQ(LogCount("RewardCollectMgr Play 0 0.5"), 1u);
     EXPECT_EQ(LogCount("RewardCollectMgr Play"), 2u);
-    EXPECT_EQ(LogCount("GameNet FetchGameInfo GameMoneyBox"), 1u);
-    EXPECT_EQ(LogCount("GameNet FetchGameAward"), 0u);
+    EXPECT_EQ(net->calls, (std::vector<std::string>{"info GameMoneyBox"}));
 }
 
 TEST_F(GridTest, MergeAwardsWithoutAClientOrWithAWrongPayload) {
     OpenMainScreen(true);
     log().Clear();
-    Awards({QM::GameAward{3, "", 1234.5f}});
+    Awards({Award(3, "", 1234.5f)});
     EXPECT_EQ(LogCount("RewardCollectMgr Play 3 1234.5"), 1u);
     EXPECT_EQ(LogCount("GameNet"), 0u);
 
@@ -421,7 +429,7 @@ TEST_F(GridTest, MergeAwardsStillFlyWhenTheMergedTileIsGone) {
     ASSERT_FALSE(grid->CompositionItemBox);
     log().Clear();
 
-    Awards({QM::GameAward{12, "", 12}});
+    Awards({Award(12, "", 12)});
     EXPECT_EQ(LogCount("RewardCollectMgr Play 12 12"), 1u);
 }
 
@@ -433,7 +441,7 @@ TEST_F(GridTest, SavingsPotDepositClaimsOneIngotAndAnnouncesTheNewAmounts) {
     Watch(LanternEvent::TodayEarnings);
     log().Clear();
 
-    Awards({QM::GameAward{3, "", 1}});
+    Awards({Award(3, "", 1)});
 
     EXPECT_EQ(net->calls, (std::vector<std::string>{"info GameMoneyBox", "award GameMoneyBox"}));
     ASSERT_EQ(net->addYuanbao.size(), 1u);
@@ -473,7 +481,7 @@ TEST_F(GridTest, SavingsPotDepositStopsAtAFailedOrUnreadableAnswer) {
         sent.clear();
         log().Clear();
 
-        Awards({QM::GameAward{3, "", 1}});
+        Awards({Award(3, "", 1)});
 
         EXPECT_EQ(net->calls, c.calls);
         EXPECT_EQ(sent[LanternEvent::TodayEarnings], 0);

@@ -1,0 +1,23 @@
+#include "sdk/DeviceUtil.h"
+
+#include "engine/JavaBridge.h"
+#include "engine/Runtime.h"
+
+namespace QM {
+
+namespace {
+// The Java class that answers for the app's own package.
+constexpr const char* kPackageClass = "android.content.pm.PackageInfo";
+constexpr int kNoPackageVersionCode = 1;
+} // namespace
+
+int DeviceUtil::GetVersionCode() {
+    engine::Runtime* rt = engine::Runtime::Current();
+    if (!rt) return kNoPackageVersionCode;
+    engine::java::Bridge& bridge = rt->Java();
+    if (!bridge.IsAttached()) return kNoPackageVersionCode;
+    if (!bridge.IsClassOpen(kPackageClass) && !bridge.OpenClass(kPackageClass)) return kNoPackageVersionCode;
+    return bridge.CallInt(kPackageClass, "versionCode");
+}
+
+} // namespace QM

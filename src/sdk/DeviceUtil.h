@@ -1,0 +1,14 @@
+#pragma once
+// Device queries of the SDK that go to the platform rather than to the ad bridge.
+namespace QM {
+
+class DeviceUtil {
+  public:
+    DeviceUtil() = delete;
+
+    // The version code of the app's own package, asked of the Java side (the package class, opened
+    // first when needed); 1 when no Java side is attached or the package class cannot be opened.
+    static int GetVersionCode();
+};
+
+} // namespace QM
