@@ -52,12 +52,8 @@ class GameNet : public QMRequestMgr<GameNet> {
 
     // (success, the reply's code as decimal text, its message, its data); data may come with a failure.
     using FetchGameComplete = NetDelegate::FetchGameComplete;
-    using FetchGameDynamicComplete = std::function<void(bool success, const std::optional<std::string>& code,
-                                                        const std::optional<std::string>& errMsg,
-                                                        std::shared_ptr<GameDataDynamic> gameServerData)>;
-    using FetchGameDailyTaskComplete = std::function<void(
-        bool success, const std::optional<std::string>& code, const std::optional<std::string>& errMsg,
-        const std::vector<GameDailyTaskData>& gameDailyTaskDatas)>;
+    using FetchGameDynamicComplete = NetDelegate::FetchGameDynamicComplete;
+    using FetchGameDailyTaskComplete = NetDelegate::FetchGameDailyTaskComplete;
 
     static constexpr const char* API_GAME_INFO = Endpoints::API_GAME_START;
     static constexpr const char* API_GAME_REWARD = Endpoints::API_GAME_FINISHED;

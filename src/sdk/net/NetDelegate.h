@@ -3,11 +3,11 @@
 // parsed record. Shapes whose records do not exist yet are listed in comments and join when their
 // records do:
 //   FetchWithdrawListComplete (bool, list of WithdrawData), FetchWithdrawCallback (bool,
-//   WithdrawResultData), LoginComplete (bool, UserInfo), FetchGameDynamicComplete (bool, code, errMsg,
-//   GameDataDynamic), BindWXComplete (bool, WXUserInfo), FetchGameDailyTaskComplete (bool, code, errMsg,
-//   list of GameDailyTaskData).
+//   WithdrawResultData), LoginComplete (bool, UserInfo), BindWXComplete (bool, WXUserInfo).
 #include "sdk/net/BalanceInfo.h"
+#include "sdk/net/GameDailyTaskData.h"
 #include "sdk/net/GameData.h"
+#include "sdk/net/GameDataDynamic.h"
 #include "sdk/net/StrategyItem.h"
 
 #include <functional>
@@ -29,6 +29,12 @@ class NetDelegate {
     using FetchGameComplete = std::function<void(bool success, const std::optional<std::string>& code,
                                                  const std::optional<std::string>& errMsg,
                                                  std::shared_ptr<GameData> gameServerData)>;
+    using FetchGameDynamicComplete = std::function<void(bool success, const std::optional<std::string>& code,
+                                                        const std::optional<std::string>& errMsg,
+                                                        std::shared_ptr<GameDataDynamic> gameServerData)>;
+    using FetchGameDailyTaskComplete = std::function<void(
+        bool success, const std::optional<std::string>& code, const std::optional<std::string>& errMsg,
+        const std::vector<GameDailyTaskData>& gameDailyTaskDatas)>;
     using FetchStrategyComplete =
         std::function<void(bool success, const std::vector<StrategyItem>& strategyItems)>;
 };

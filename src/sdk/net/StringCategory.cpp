@@ -2,6 +2,7 @@
 
 #include "framework/StringUtil.h"
 
+#include <array>
 #include <stdexcept>
 
 namespace QM {
@@ -16,15 +17,13 @@ bool IsAlphabet(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
 }
 
-// Value of an alphabet character, or -1.
-int ValueOf(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
+// Value of each byte as an alphabet character, or -1.
+constexpr auto kValues = [] {
+    std::array<int, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(kAlphabet[i])] = i;
+    return values;
+}();
 
 } // namespace
 
@@ -85,31 +84,49 @@ std::string StringCategory::ToBase64(std::string_view bytes) {
 }
 
 std::string StringCategory::FromBase64(std::string_view text) {
-    std::string clean;
-    clean.reserve(text.size());
+    // White space is skipped; replies are usually one line, so the copy is made only when needed.
+    std::string cleaned;
+    std::string_view clean = text;
     for (char c : text)
-        if (!IsSpace(c)) clean.push_back(c);
+        if (IsSpace(c)) {
+            cleaned.reserve(text.size());
+            for (char d : text)
+                if (!IsSpace(d)) cleaned.push_back(d);
+            clean = cleaned;
+            break;
+        }
     if (clean.size() % 4 != 0) throw std::invalid_argument("Base64: length is not a multiple of 4");
 
     std::size_t padding = 0;
     while (padding < clean.size() && clean[clean.size() - 1 - padding] == '=') ++padding;
     if (padding > 2) throw std::invalid_argument("Base64: more than two padding characters");
 
-    std::string out;
-    out.reserve(clean.size() / 4 * 3);
     const std::size_t data = clean.size() - padding;
-    unsigned buffer = 0;
-    int bits = 0;
-    for (std::size_t k = 0; k < data; ++k) {
-        const int v = ValueOf(clean[k]);
+    std::string out(data * 6 / 8, '\0');
+    std::size_t o = 0;
+    auto value = [&](std::size_t k) {
+        const int v = kValues[static_cast<unsigned char>(clean[k])];
         if (v < 0) throw std::invalid_argument("Base64: character outside the alphabet");
-        buffer = ((buffer << 6) | static_cast<unsigned>(v)) & 0xFFFFu;
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((buffer >> bits) & 0xFF));
-        }
+        return static_cast<unsigned>(v);
+    };
+    std::size_t k = 0;
+    for (; k + 4 <= data; k += 4) {
+        const unsigned v = (value(k) << 18) | (value(k + 1) << 12) | (value(k + 2) << 6) | value(k + 3);
+        out[o++] = static_cast<char>(v >> 16);
+        out[o++] = static_cast<char>(v >> 8);
+        out[o++] = static_cast<char>(v);
     }
+    // The last group without its padding: 2 characters give one byte, 3 give two (unused low bits are
+    // ignored).
+    const std::size_t rest = data - k;
+    if (rest == 1) throw std::invalid_argument("Base64: a lone character in the last group");
+    if (rest >= 2) {
+        unsigned v = (value(k) << 18) | (value(k + 1) << 12);
+        if (rest == 3) v |= value(k + 2) << 6;
+        out[o++] = static_cast<char>(v >> 16);
+        if (rest == 3) out[o++] = static_cast<char>(v >> 8);
+    }
+    out.resize(o);
     return out;
 }
 
