@@ -70,7 +70,7 @@ RawResponse Exchange(int port, const std::string& request) {
 TEST(ServerTest, RequestLogKeepsTheRequestExactlyAsSent) {
     ServerFixture fx;
     const std::string body = std::string("{\"a\":1}\r\n\r\n\0\xff", 13);
-    const std::string target = "/api/v1/withdrawals/amountType?b=2&a=%201&a=&x&";
+    const std::string target = "/api/v1/not/served?b=2&a=%201&a=&x&";
     const std::string request = "POST " + target +
                                 " HTTP/1.1\r\n"
                                 "Host: 127.0.0.1\r\n"

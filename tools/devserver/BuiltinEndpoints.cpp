@@ -1,5 +1,6 @@
 #include "devserver/BuiltinEndpoints.h"
 
+#include "devserver/AccountEndpoints.h"
 #include "devserver/GameEndpoints.h"
 #include "devserver/Server.h"
 
@@ -14,6 +15,7 @@ std::vector<Endpoint> BuiltinEndpoints() {
 
 void RegisterBuiltinEndpoints(Server& server) {
     for (Endpoint& e : BuiltinEndpoints()) server.AddEndpoint(std::move(e));
+    AccountEndpoints::RegisterBuiltin(server); // bound to this server's state store
 }
 
 } // namespace devserver
