@@ -1,5 +1,6 @@
 #include "sdk/DeviceUtil.h"
 
+#include "engine/Application.h"
 #include "engine/JavaBridge.h"
 #include "engine/Runtime.h"
 
@@ -18,6 +19,11 @@ int DeviceUtil::GetVersionCode() {
     if (!bridge.IsAttached()) return kNoPackageVersionCode;
     if (!bridge.IsClassOpen(kPackageClass) && !bridge.OpenClass(kPackageClass)) return kNoPackageVersionCode;
     return bridge.CallInt(kPackageClass, "versionCode");
+}
+
+std::string DeviceUtil::GetVersionName() {
+    engine::Runtime* rt = engine::Runtime::Current();
+    return rt ? rt->App().VersionName() : std::string(engine::Application::kDefaultVersionName);
 }
 
 } // namespace QM

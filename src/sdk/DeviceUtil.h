@@ -1,5 +1,7 @@
 #pragma once
 // Device queries of the SDK that go to the platform rather than to the ad bridge.
+#include <string>
+
 namespace QM {
 
 class DeviceUtil {
@@ -9,6 +11,8 @@ class DeviceUtil {
     // The version code of the app's own package, asked of the Java side (the package class, opened
     // first when needed); 1 when no Java side is attached or the package class cannot be opened.
     static int GetVersionCode();
+    // The app's version name (the engine's application settings; the default name without a runtime).
+    static std::string GetVersionName();
 };
 
 } // namespace QM

@@ -27,12 +27,6 @@ constexpr const char* kDailyTaskBizCode = "dailyTask";
 constexpr int kVideoAd = 0;
 constexpr int kInterstitialAd = 1;
 
-// The app's version name (the engine's application settings).
-std::string VersionName() {
-    engine::Runtime* rt = engine::Runtime::Current();
-    return rt ? rt->App().VersionName() : std::string(engine::Application::kDefaultVersionName);
-}
-
 } // namespace
 
 std::string GameNet::PPPPP() {
@@ -47,7 +41,7 @@ std::string GameNet::VVVVV() {
 
 void GameNet::Init() {
     HeaderDict.Set("Content-Type", "application/json");
-    HeaderDict.Set("productversionname", VersionName());
+    HeaderDict.Set("productversionname", DeviceUtil::GetVersionName());
     HeaderDict.Set("productversioncode", std::to_string(DeviceUtil::GetVersionCode()));
 }
 
@@ -79,7 +73,7 @@ std::shared_ptr<GameServerRequest> GameNet::CreateRequest(const std::optional<st
     }
 
     auto biz = std::make_shared<GameServerBiz>();
-    biz->productversionname = VersionName();
+    biz->productversionname = DeviceUtil::GetVersionName();
     biz->productversioncode = std::to_string(DeviceUtil::GetVersionCode());
     biz->channel = Vel::Lumo::Utils::GetChannelName();
     biz->is_vpn = device.isVpn;

@@ -18,11 +18,6 @@ namespace {
 constexpr const char* kNoDelegate = "请先设置 StepNet.stepDelegate";
 constexpr const char* kMask = "***";
 
-std::string VersionName() {
-    engine::Runtime* rt = engine::Runtime::Current();
-    return rt ? rt->App().VersionName() : std::string(engine::Application::kDefaultVersionName);
-}
-
 } // namespace
 
 std::shared_ptr<StepNet::StepNetDelegate> StepNet::stepDelegate() const {
@@ -32,7 +27,7 @@ std::shared_ptr<StepNet::StepNetDelegate> StepNet::stepDelegate() const {
 
 void StepNet::Init() {
     HeaderDict.Set("Content-Type", "application/json");
-    HeaderDict.Set("productversionname", VersionName());
+    HeaderDict.Set("productversionname", DeviceUtil::GetVersionName());
     HeaderDict.Set("productversioncode", std::to_string(DeviceUtil::GetVersionCode()));
     HeaderDict.Set("channel", Vel::Lumo::Utils::GetChannelName());
 }
@@ -78,7 +73,7 @@ void StepNet::TrackActivated(int eventType) {
     request->sdkVersionCode = delegate->GetSDKVersionCode();
     request->sdkVersionName = delegate->GetSDKVersion();
     request->productVersionCode = DeviceUtil::GetVersionCode();
-    request->productVersionName = VersionName();
+    request->productVersionName = DeviceUtil::GetVersionName();
     // The MAC identifies the device: the log only tells whether there is one.
     engine::Log::Info(std::string("...MAC:") + (request->mac.empty() ? "" : kMask));
 
