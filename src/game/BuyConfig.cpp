@@ -1,9 +1,11 @@
 #include "game/BuyConfig.h"
 
-#include <charconv>
+#include "game/NumberText.h"
+
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
-#include <system_error>
 
 namespace Parlor {
 
@@ -12,16 +14,9 @@ namespace {
 // One decimal integer, blanks around it and one leading sign allowed (as the table's texts were written
 // by hand).
 int ParsePiece(std::string_view piece, std::string_view field) {
-    std::string_view s = piece;
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    int value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
-        throw std::invalid_argument(std::string(field) + ": \"" + std::string(piece) +
-                                    "\" is not a decimal integer");
-    return value;
+    if (std::optional<int> value = ParseWholeNumber(piece)) return *value;
+    throw std::invalid_argument(std::string(field) + ": \"" + std::string(piece) +
+                                "\" is not a decimal integer");
 }
 
 std::vector<int> ParseList(const std::string& text, std::string_view field) {

@@ -16,6 +16,8 @@
 #include "game/ItemBox.h"
 #include "game/MainPanelBase.h"
 #include "game/Map.h"
+#include "game/NumberText.h"
+#include "game/Payload.h"
 #include "game/StoreService.h"
 #include "game/Strategy.h"
 #include "game/TaskType.h"
@@ -24,7 +26,7 @@
 #include "sdk/net/StepNet.h"
 
 #include <algorithm>
-#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,15 +52,6 @@ engine::DateTime LocalNow() {
     return rt ? rt->GetClock().Now() : engine::DateTime();
 }
 
-bool ParseInt(std::string_view text, int& out) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if (text.empty()) return false;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
-}
-
 void SendTip(const std::string& text) {
     Notification n(LanternEvent::ShowTips);
     n.SetString("Tips", text);
@@ -69,20 +62,6 @@ void SendTask(MoneySystem::TaskType type) {
     Notification n(LanternEvent::FulfilTask);
     n.SetItem("TaskType", type);
     n.Send();
-}
-
-// A tile payload: an engine::Ref<ItemBox> or a plain ItemBox*; null when absent, of another kind or gone.
-ItemBox* TileOf(const Notification& n, std::string_view key) {
-    if (const auto* ref = n.GetItemAs<engine::Ref<ItemBox>>(key)) return ref->Get();
-    if (const auto* ptr = n.GetItemAs<ItemBox*>(key)) return *ptr;
-    return nullptr;
-}
-
-// A cat payload: a std::shared_ptr<Entity> or an Entity value; null when absent or of another kind.
-std::shared_ptr<Entity> CatOf(const Notification& n, std::string_view key) {
-    if (const auto* shared = n.GetItemAs<std::shared_ptr<Entity>>(key)) return *shared;
-    if (const auto* value = n.GetItemAs<Entity>(key)) return std::make_shared<Entity>(*value);
-    return nullptr;
 }
 
 } // namespace
@@ -518,8 +497,9 @@ std::shared_ptr<EntityMap> DataService::GetMap(int index) {
         const std::size_t comma = ids.find(',');
         const std::string_view piece = ids.substr(0, comma);
         ids = comma == std::string_view::npos ? std::string_view() : ids.substr(comma + 1);
-        int id = 0;
-        if (!ParseInt(piece, id)) continue;
+        const std::optional<int> parsed = ParseWholeNumber(piece);
+        if (!parsed) continue;
+        const int id = *parsed;
         for (const auto& spot : map->landmark)
             if (spot && spot->id == id) {
                 city->landmark.push_back(spot);

@@ -1,4 +1,6 @@
 #include "game/GridMgr.h"
+#include "game/NumberText.h"
+#include "game/Payload.h"
 
 #include "engine/Log.h"
 #include "engine/Resources.h"
@@ -26,8 +28,6 @@
 #include "sdk/net/GameNet.h"
 #include "sdk/net/GameServerRequestExtends.h"
 
-#include <cctype>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,30 +50,6 @@ constexpr engine::Vec3 kRestPosition{-10, 0, 0};
 constexpr float kProfitRise = 10;
 constexpr float kProfitGrowSeconds = 0.2f;
 constexpr float kProfitRiseSeconds = 1.0f;
-
-// The tile of a payload key, when the key holds a live one.
-ItemBox* TileOf(const Notification& n, std::string_view key) {
-    const auto* ref = n.GetItemAs<engine::Ref<ItemBox>>(key);
-    return ref ? ref->Get() : nullptr;
-}
-
-std::shared_ptr<Entity> EntityOf(const Notification& n, std::string_view key) {
-    const auto* e = n.GetItemAs<std::shared_ptr<Entity>>(key);
-    return e ? *e : nullptr;
-}
-
-// A whole number as the server writes one: blanks around, an optional sign, decimal digits, within the
-// 32-bit range. Nothing for anything else.
-std::optional<int> ParseInt(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
 
 // The savings pot's part of a reply, or null when the reply carries none.
 const QM::GameMoneyBox* MoneyBoxOf(const std::shared_ptr<QM::GameData>& data) {
@@ -210,7 +186,7 @@ void GridMgr::Placement(Notification& n) {
 }
 
 void GridMgr::Upgrade(Notification& n) {
-    std::shared_ptr<Entity> merged = EntityOf(n, "newEntity");
+    std::shared_ptr<Entity> merged = CatOf(n, "newEntity");
     ItemBox* tile = SetGrid(merged);
     if (n.GetInt("exhibitionCatChange") == 1)
         if (catAnimation* walking = MainPanelBase::catObj.Get()) walking->SetCatImage();
@@ -228,7 +204,7 @@ void GridMgr::ItemBoxContainer(Notification& n) {
 }
 
 void GridMgr::AddNewEntity(Notification& n) {
-    std::shared_ptr<Entity> cat = EntityOf(n, "newEntity");
+    std::shared_ptr<Entity> cat = CatOf(n, "newEntity");
     if (!cat) {
         engine::Log::Warning("GridMgr: new cat message without a cat");
         return;
@@ -260,7 +236,7 @@ void GridMgr::CompositionAward(Notification& n) {
 }
 
 void GridMgr::Profits(Notification& n) {
-    std::shared_ptr<Entity> cat = EntityOf(n, "Entity");
+    std::shared_ptr<Entity> cat = CatOf(n, "Entity");
     Grid* cell = cat ? CellNumbered(cat->gridId) : nullptr;
     if (!cell) {
         engine::Log::Warning("GridMgr: production of a cat without a cell");
@@ -288,7 +264,7 @@ void GridMgr::FetchGameInfo(int ty, const std::string& path) {
         std::shared_ptr<GridMgr> self = life.lock();
         if (!self || !success || !data) return;
         const QM::GameMoneyBox* box = MoneyBoxOf(data);
-        std::optional<int> ingots = box ? ParseInt(box->haveYuanbao) : std::nullopt;
+        std::optional<int> ingots = box ? ParseWholeNumber(box->haveYuanbao) : std::nullopt;
         if (!ingots) {
             engine::Log::Warning("GridMgr: savings-pot state without a whole ingot count");
             return;
@@ -314,8 +290,8 @@ void GridMgr::BubbleReward(int, const std::string& path) {
             std::shared_ptr<GridMgr> self = life.lock();
             if (!self || !success || !data) return;
             const QM::GameMoneyBox* box = MoneyBoxOf(data);
-            std::optional<int> ingots = box ? ParseInt(box->haveYuanbao) : std::nullopt;
-            std::optional<int> gold = box ? ParseInt(box->haveGold) : std::nullopt;
+            std::optional<int> ingots = box ? ParseWholeNumber(box->haveYuanbao) : std::nullopt;
+            std::optional<int> gold = box ? ParseWholeNumber(box->haveGold) : std::nullopt;
             if (!ingots || !gold) {
                 engine::Log::Warning("GridMgr: savings-pot claim without whole amounts");
                 return;
