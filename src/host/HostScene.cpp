@@ -11,6 +11,7 @@
 #include "framework/FrameworkComponents.h"
 #include "game/GameComponents.h"
 #include "host/DemoTitleButton.h"
+#include "sdk/SdkComponents.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,7 @@ void RegisterHostComponents(engine::ComponentRegistry& registry) {
 
 void RegisterHostComponents() {
     RegisterFrameworkComponents();
+    RegisterSdkComponents();
     RegisterGameComponents();
     RegisterHostComponents(engine::ComponentRegistry::Global());
 }

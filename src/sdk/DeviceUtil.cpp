@@ -4,6 +4,9 @@
 #include "engine/JavaBridge.h"
 #include "engine/Runtime.h"
 
+#include <cctype>
+#include <fstream>
+
 namespace QM {
 
 namespace {
@@ -24,6 +27,18 @@ int DeviceUtil::GetVersionCode() {
 std::string DeviceUtil::GetVersionName() {
     engine::Runtime* rt = engine::Runtime::Current();
     return rt ? rt->App().VersionName() : std::string(engine::Application::kDefaultVersionName);
+}
+
+std::string DeviceUtil::GetMacAddress() {
+    // The kernel's text form: six pairs of hex digits separated by ":".
+    std::ifstream in("/sys/class/net/wlan0/address");
+    std::string text;
+    if (!in || !std::getline(in, text)) return {};
+    std::string out;
+    for (char c : text)
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out.size() == 12 ? out : std::string();
 }
 
 } // namespace QM

@@ -13,6 +13,9 @@ class DeviceUtil {
     static int GetVersionCode();
     // The app's version name (the engine's application settings; the default name without a runtime).
     static std::string GetVersionName();
+    // The hardware address of the network interface "wlan0" as twelve upper-case hex digits without
+    // separators; empty when there is no such interface.
+    static std::string GetMacAddress();
 };
 
 } // namespace QM

@@ -38,6 +38,7 @@ void GameSceneFixture::TearDown() {
 
 Parlor::Game& GameSceneFixture::StartGame() {
     if (!host::LoadStartScene(rt())) throw std::runtime_error("the start scene did not load");
+    if (engine::SceneObject* sdk = rt().GetScene().FindByName("QMSDK", true)) rt().GetScene().Destroy(sdk);
     engine::Log::SetEnabled(true);
     Parlor::Game* game = Parlor::Game::instance();
     if (!game) throw std::runtime_error("the start scene has no game object");

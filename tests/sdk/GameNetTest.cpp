@@ -382,6 +382,12 @@ class CustomBubbleTest : public GameNetTest {
     }
     void OnCoins(float v) { coins.push_back(v); }
     void OnMoney(float v) { money.push_back(v); }
+    // The parameters of each analytics event of that name the Java side received, as a JSON text.
+    std::vector<std::string> Tracked(std::string_view name) const {
+        std::vector<std::string> out;
+        for (const auto& e : java->Events(name)) out.push_back(e.paramsText);
+        return out;
+    }
 
     std::vector<float> coins, money;
     int pushes = 0;
@@ -425,8 +431,8 @@ TEST_F(CustomBubbleTest, CoinAwardsAreCreditedOneByOneAndHandedBackAsMoney) {
     EXPECT_FLOAT_EQ((*awards)[1].amount, 7);
     EXPECT_EQ((*awards)[2].awardType, 8);
     EXPECT_FLOAT_EQ((*awards)[2].amount, 0.2f);
-    EXPECT_TRUE(log().Contains("Track addcoin_request {\"gamecode\":\"GameBubble__Sign\"}"));
-    EXPECT_TRUE(log().Contains("Track addcoin_success {\"gamecode\":\"GameBubble__Sign\"}"));
+    EXPECT_EQ(Tracked("addcoin_request"), std::vector<std::string>{R"({"gamecode":"GameBubble__Sign"})"});
+    EXPECT_EQ(Tracked("addcoin_success"), std::vector<std::string>{R"({"gamecode":"GameBubble__Sign"})"});
     // Neither the balance table nor the ads hook hears of it.
     EXPECT_EQ(pushes, 0);
     EXPECT_TRUE(delegate->ads.empty());
@@ -481,9 +487,10 @@ TEST_F(CustomBubbleTest, AFailedClaimCreditsNothingAndTracksTheReason) {
         if (awards && !awards->empty()) {
             EXPECT_EQ((*awards)[0].awardType, 0); // not rewritten
         }
-        EXPECT_TRUE(log().Contains("Track addcoin_fail {\"gamecode\":\"GameBubble__Sign\",\"reason\":\"" +
-                                   std::string(c.reason) + "\"}"));
-        EXPECT_FALSE(log().Contains("Track addcoin_success"));
+        ASSERT_FALSE(Tracked("addcoin_fail").empty());
+        EXPECT_EQ(Tracked("addcoin_fail").back(),
+                  R"({"gamecode":"GameBubble__Sign","reason":")" + std::string(c.reason) + R"("})");
+        EXPECT_TRUE(Tracked("addcoin_success").empty());
     }
 }
 

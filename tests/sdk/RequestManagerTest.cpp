@@ -553,6 +553,10 @@ TEST(RequestManagerRedaction, MasksSensitiveMembersAndQueryValues) {
     EXPECT_EQ(RedactJson("not json"), "not json");
     EXPECT_EQ(RedactUrl("http://h/p?paymentType=wx&androidId=123&x=1&"),
               "http://h/p?paymentType=wx&androidId=***&x=1&");
+    // A WeChat code in a query is a secret; a reply's "code" member is its status.
+    EXPECT_EQ(RedactUrl("http://h/api/v1/userWxAppLogin?code=abc"),
+              "http://h/api/v1/userWxAppLogin?code=***");
+    EXPECT_EQ(RedactJson(R"({"code":0})"), R"({"code":0})");
 }
 
 } // namespace

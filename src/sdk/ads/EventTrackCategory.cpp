@@ -1,15 +1,28 @@
 #include "sdk/ads/EventTrackCategory.h"
 
 #include "engine/Log.h"
-
-#include <nlohmann/json.hpp>
+#include "sdk/ads/EventTracker.h"
+#include "sdk/ads/SdkMgr.h"
 
 namespace QM {
 
+void EventTrackCategory::Track(Vel::Lumo::EventTracker* eventTracker, const std::string& eventName,
+                               const TextDict& dict) {
+    if (!eventTracker) {
+        Vel::Lumo::SdkMgr::Init();
+        eventTracker = Vel::Lumo::SdkMgr::EventTracker.Get();
+    }
+    if (!eventTracker) {
+        engine::Log::Warning("Track " + eventName + ": no event tracker, the event is dropped");
+        return;
+    }
+    // The name only: parameter values may carry messages of the servers.
+    engine::Log::Info("Track " + eventName);
+    eventTracker->TrackEvent(eventName, "", "", &dict);
+}
+
 void EventTrackCategory::Track(const std::string& eventName, const TextDict& dict) {
-    nlohmann::ordered_json params = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : dict) params[key] = value;
-    engine::Log::Info("Track " + eventName + " " + params.dump());
+    Track(Vel::Lumo::SdkMgr::EventTracker.Get(), eventName, dict);
 }
 
 } // namespace QM

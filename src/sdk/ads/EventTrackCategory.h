@@ -1,12 +1,15 @@
 #pragma once
 // The SDK's and the game's analytics entry point: one named event with text parameters (in insertion
-// order). For now the event is only written to the development log as
-//   "Track <name> <parameters as a JSON object>"
-// (parameters {} when there are none); the hand-over to the Java side's tracker comes with the ad
-// bridge. Callers put no token, device id, payment account or name into the parameters.
+// order), sent through the ad bridge's tracker with an empty event id and configuration version. Without
+// a tracker the bridge is brought up first (Vel::Lumo::SdkMgr::Init) and its tracker used. Callers put no
+// token, device id, payment account or name into the parameters.
 #include "sdk/net/TextDict.h"
 
 #include <string>
+
+namespace Vel::Lumo {
+class EventTracker;
+}
 
 namespace QM {
 
@@ -14,6 +17,9 @@ class EventTrackCategory {
   public:
     EventTrackCategory() = delete;
 
+    static void Track(Vel::Lumo::EventTracker* eventTracker, const std::string& eventName,
+                      const TextDict& dict = {});
+    // The same with the bridge's own tracker.
     static void Track(const std::string& eventName, const TextDict& dict = {});
 };
 

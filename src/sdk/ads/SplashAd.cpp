@@ -1,11 +1,26 @@
 #include "sdk/ads/SplashAd.h"
 
+#include "engine/JavaBridge.h"
 #include "engine/Log.h"
+#include "sdk/ads/ImpController.h"
 
 namespace Vel::Lumo {
 
+using Native::ImpController;
+
+void SplashAd::PreloadSplash(const std::string& /*adId*/, bool /*delayLoad*/) {}
+
+void SplashAd::ShowSplash(const std::string& /*adId*/) {}
+
 void SplashAd::showLaunchGameSplash() {
-    engine::Log::Info("SplashAd showLaunchGameSplash (no ad bridge yet)");
+    engine::Log::Info("SplashAd showLaunchGameSplash");
+    if (engine::java::Bridge* bridge = ImpController::OpenClass())
+        bridge->CallVoid(ImpController::AD_CONTROLLER_PATH, "showLaunchGameSplash");
+}
+
+void SplashAd::cancelLaunchGameSplash() {
+    if (engine::java::Bridge* bridge = ImpController::OpenClass())
+        bridge->CallVoid(ImpController::AD_CONTROLLER_PATH, "cancelLaunchGameSplash");
 }
 
 } // namespace Vel::Lumo

@@ -1,7 +1,9 @@
 #pragma once
-// The ad bridge's splash component. For now it carries only the launch splash that the game's start
-// routine asks for; the Java call comes with the ad bridge.
+// The ad bridge's splash component: the launch splash through the Java ad class. Other splash requests
+// are not offered by the Java side and do nothing.
 #include "engine/Component.h"
+
+#include <string>
 
 namespace Vel::Lumo {
 
@@ -9,7 +11,13 @@ class SplashAd : public engine::Component {
     ENGINE_COMPONENT(SplashAd)
 
   public:
+    // Do nothing.
+    void PreloadSplash(const std::string& adId, bool delayLoad);
+    void ShowSplash(const std::string& adId);
+
+    // showLaunchGameSplash() / cancelLaunchGameSplash(); nothing without an open class.
     void showLaunchGameSplash();
+    void cancelLaunchGameSplash();
 };
 
 } // namespace Vel::Lumo

@@ -36,6 +36,9 @@ bool IsSensitive(std::string_view name) {
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return lower == n; });
 }
 
+// In a query also the WeChat authorisation code ("code"); in JSON "code" is the reply's status.
+bool IsSensitiveQuery(std::string_view name) { return IsSensitive(name) || Lower(name) == "code"; }
+
 template <class Json> void Mask(Json& v) {
     if (v.is_object()) {
         for (auto it = v.begin(); it != v.end(); ++it) {
@@ -78,7 +81,7 @@ std::string RedactUrl(const std::string& url) {
         const std::size_t amp = rest.find('&');
         std::string_view pair = rest.substr(0, amp);
         const std::size_t eq = pair.find('=');
-        if (eq != std::string_view::npos && IsSensitive(pair.substr(0, eq)))
+        if (eq != std::string_view::npos && IsSensitiveQuery(pair.substr(0, eq)))
             out += std::string(pair.substr(0, eq + 1)) + kMask;
         else
             out += std::string(pair);

@@ -130,7 +130,7 @@ template <class T> class QMRequestMgr : public engine::Component, public IQMRequ
                                        RequestComplete<R> requestDelegate, std::string method = METHOD_POST) {
         if (!IsLive()) {
             // A routine cannot run on a stopped client; the caller still gets its one callback.
-            engine::Log::Warning("QMSDK请求未发出: 客户端未激活 " + api);
+            engine::Log::Warning("QMSDK请求未发出: 客户端未激活 " + request_detail::RedactUrl(api));
             R response{};
             response.code = request_detail::kTransportCode;
             response.msg = "request client not active";
@@ -168,7 +168,7 @@ template <class T> class QMRequestMgr : public engine::Component, public IQMRequ
         // 2. The report starts with the address.
         TextDict report;
         const std::string base = GetUrl();
-        report.Set(REPORT_URL, base + api);
+        report.Set(REPORT_URL, request_detail::RedactUrl(base + api)); // secrets of the query masked
 
         // 3. The request.
         std::string requestJson = "null";
@@ -236,8 +236,8 @@ template <class T> class QMRequestMgr : public engine::Component, public IQMRequ
                 response.error.empty() ? request_detail::StatusText(response.status) : response.error;
             record.msg = body.empty() ? platformError : body;
             engine::Log::Error(request_detail::RedactUrl(request.url));
-            engine::Log::Info("<color=red>QMSDK服务器报错=>" + api + ":" + platformError +
-                              "</color>----------" + request_detail::RedactJson(requestJson));
+            engine::Log::Info("<color=red>QMSDK服务器报错=>" + request_detail::RedactUrl(api) + ":" +
+                              platformError + "</color>----------" + request_detail::RedactJson(requestJson));
             engine::Log::Info("<color=red>QMSDK报错详情:" + request_detail::RedactJson(body) + "</color>");
             report.Set(REPORT_CODE, std::to_string(record.code));
             report.Set(REPORT_RESULT, "0");

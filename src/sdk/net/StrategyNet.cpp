@@ -13,4 +13,9 @@ void StrategyNet::startAB(const std::string& businessCode, const std::optional<s
     engine::Log::Info("StrategyNet startAB: " + businessCode + " (no strategy requests yet)");
 }
 
+void StrategyNet::FetchStrategy(const std::string& businessCode, const std::optional<std::string>&,
+                                FetchStrategyComplete) {
+    engine::Log::Info("StrategyNet FetchStrategy: " + businessCode + " (no strategy requests yet)");
+}
+
 } // namespace QM
