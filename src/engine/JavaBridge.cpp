@@ -61,6 +61,12 @@ std::string Describe(const std::vector<Arg>& args) {
     return out + ")";
 }
 
+std::string Signature(const std::vector<Arg>& args) {
+    std::string out = "(";
+    for (std::size_t i = 0; i < args.size(); ++i) out += std::string(i ? ", " : "") + TypeName(args[i]);
+    return out + ")";
+}
+
 std::string Describe(const Value& value) {
     return std::visit(Overloaded{[](std::monostate) { return std::string("void"); },
                                  [](const std::string& s) { return Quoted(s); },
@@ -121,7 +127,7 @@ std::shared_ptr<JavaSide> Bridge::CallTarget(const std::string& cls, const std::
     else if (!IsClassOpen(cls))
         why = "class not open";
     if (!why) return side_;
-    Log::Warning(std::string("java: ") + why + "; " + CallName(cls, method) + Describe(args) + " answers " +
+    Log::Warning(std::string("java: ") + why + "; " + CallName(cls, method) + Signature(args) + " answers " +
                  answer);
     return nullptr;
 }
@@ -133,7 +139,7 @@ Value Bridge::Invoke(const std::string& cls, const std::string& method, const st
     try {
         return side->CallStatic(cls, method, args);
     } catch (const std::exception& e) {
-        Log::Error("java: " + CallName(cls, method) + Describe(args) + " threw: " + e.what());
+        Log::Error("java: " + CallName(cls, method) + Signature(args) + " threw: " + e.what());
         return {};
     }
 }
@@ -146,8 +152,8 @@ namespace {
 
 void WrongType(const std::string& cls, const std::string& method, const Value& got, const char* wanted,
                const char* answer) {
-    Log::Error("java: " + CallName(cls, method) + " answered " + TypeName(got) + " " + Describe(got) +
-               ", expected " + wanted + "; answering " + answer);
+    Log::Error("java: " + CallName(cls, method) + " answered " + TypeName(got) + ", expected " + wanted +
+               "; answering " + answer);
 }
 
 } // namespace
@@ -240,8 +246,8 @@ void Bridge::Deliver(const Message& m) {
         if (handler(m.method, m.text)) taken = true;
     }
     if (!reached)
-        Log::Info("java: no receiver '" + m.objectName + "' for " + m.method + "(" + Quoted(m.text) +
-                  "); dropped");
+        Log::Info("java: no receiver '" + m.objectName + "' for " + m.method + " (" +
+                  std::to_string(m.text.size()) + " characters); dropped");
     else if (!taken)
         Log::Info("java: receiver '" + m.objectName + "' has no method " + m.method + "; dropped");
 }

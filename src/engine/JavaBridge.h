@@ -52,6 +52,9 @@ const char* TypeName(const Value& value);
 std::string Describe(const Arg& arg);
 std::string Describe(const std::vector<Arg>& args); // "(\"a\", true, 3)"
 std::string Describe(const Value& value);
+// For logs that must not show values (ids, codes and keys travel as arguments): the types only,
+// "(String, boolean)".
+std::string Signature(const std::vector<Arg>& args);
 
 class Bridge;
 

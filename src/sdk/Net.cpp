@@ -20,6 +20,7 @@
 #include "sdk/net/UserInfo.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -88,7 +89,7 @@ void Net::Init(LoginComplete loginComplete) {
         return;
     }
     // 2. A complete login answers at once.
-    if (_isInitialized && completeUser) {
+    if (IsInitialized() && completeUser) {
         if (loginComplete) loginComplete(true, completeUser);
         return;
     }
@@ -194,11 +195,9 @@ void Net::OnLogin(bool success, std::shared_ptr<QM::UserInfo> user) {
     } else {
         Finish(false, nullptr);
     }
-    if (QM::StepNet* steps = step.Get()) {
-        steps->TrackActivated(-1);
-        if (user->activeDay == 2) steps->TrackActivated(6);
-    }
+    if (QM::StepNet* steps = step.Get()) steps->TrackActivated(-1);
     InitCrashReport(user->uk);
+    if (QM::StepNet* steps = step.Get(); steps && user->activeDay == 2) steps->TrackActivated(6);
 }
 
 void Net::OnBalance(bool success, const std::shared_ptr<QM::UserInfo>& user,
@@ -219,7 +218,16 @@ void Net::Finish(bool success, const std::shared_ptr<QM::UserInfo>& user) {
     loginClient.Reset();
     std::vector<LoginComplete> callbacks;
     callbacks.swap(waiting);
-    for (LoginComplete& callback : callbacks) callback(success, success ? user : nullptr);
+    for (LoginComplete& callback : callbacks) {
+        // One caller's failure must not keep the others from their answer.
+        try {
+            callback(success, success ? user : nullptr);
+        } catch (const std::exception& e) {
+            engine::Log::Exception(std::string("Net: a login callback threw: ") + e.what());
+        } catch (...) {
+            engine::Log::Exception("Net: a login callback threw");
+        }
+    }
 }
 
 bool Net::hasLogin() { return !QM::OxaNet::token.empty(); }

@@ -46,8 +46,9 @@ class Net : public engine::Component {
 
     // Brings the SDK up and logs in; `loginComplete` (may be empty) receives (success, user record).
     static void Init(LoginComplete loginComplete);
-    // True once a login and its balance fetch have both succeeded.
-    static bool IsInitialized() { return _isInitialized; }
+    // True once a login and its balance fetch have both succeeded, while the clients of that login live
+    // (a new runtime, with a new "Net" object, logs in again).
+    static bool IsInitialized() { return _isInitialized && oxa; }
     // True when the account client holds a token.
     static bool hasLogin();
     // Starts crash reporting for the user id (nothing without a configured app id).

@@ -88,13 +88,25 @@ void QMSDK::Init(LoginComplete loginComplete) {
         return;
     }
     QM::Track("login_guestlogin_click");
+    // One login at a time: a call while it runs waits for its outcome, and the post-login steps (or the
+    // retry) run once for it.
+    if (loginComplete) pendingLogins->push_back(std::move(loginComplete));
+    if (loginPending) return;
+    loginPending = true;
     engine::Ref<QMSDK> self(this);
-    Net::Init([self, loginComplete](bool success, std::shared_ptr<UserInfo> user) {
-        if (QMSDK* sdk = self.Get()) {
-            sdk->OnLoginDone(success, user, loginComplete);
-        } else if (loginComplete) {
-            loginComplete(false, nullptr);
+    Net::Init([self, waiting = pendingLogins](bool success, std::shared_ptr<UserInfo> user) {
+        std::vector<LoginComplete> callers;
+        callers.swap(*waiting);
+        QMSDK* sdk = self.Get();
+        if (!sdk) {
+            // The behaviour is gone: its callers still get their answer.
+            for (LoginComplete& caller : callers) caller(false, nullptr);
+            return;
         }
+        sdk->loginPending = false;
+        sdk->OnLoginDone(success, user, [&callers](bool ok, std::shared_ptr<UserInfo> record) {
+            for (LoginComplete& caller : callers) caller(ok, record);
+        });
     });
 }
 

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace QM {
 
@@ -75,6 +76,11 @@ class QMSDK : public engine::Component {
     void PostLogin(const std::shared_ptr<UserInfo>& user);
     void Revive();
     void FetchGame(const char* gameCode, std::shared_ptr<GameData>& into);
+
+    // The callers waiting for the login in flight.
+    std::shared_ptr<std::vector<LoginComplete>> pendingLogins =
+        std::make_shared<std::vector<LoginComplete>>();
+    bool loginPending = false;
 };
 
 } // namespace QM

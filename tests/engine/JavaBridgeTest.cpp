@@ -242,19 +242,19 @@ TEST_F(JavaBridgeTest, TypedCallsPassMatchingAnswersAndRefuseOthers) {
         const char* message;
     } cases[] = {
         {"text asked, int given", [&] { return rt.Java().CallString("com.app", "num") == ""; },
-         "com.app.num answered int 42, expected String"},
+         "com.app.num answered int, expected String"},
         {"text asked, void given", [&] { return rt.Java().CallString("com.app", "nothing") == ""; },
-         "com.app.nothing answered void void, expected String"},
+         "com.app.nothing answered void, expected String"},
         {"bool asked, text given", [&] { return !rt.Java().CallBool("com.app", "text"); },
-         "com.app.text answered String \"CN\", expected boolean"},
+         "com.app.text answered String, expected boolean"},
         {"int asked, bool given", [&] { return rt.Java().CallInt("com.app", "flag") == 0; },
-         "com.app.flag answered boolean true, expected int"},
+         "com.app.flag answered boolean, expected int"},
         {"void asked, text given",
          [&] {
              rt.Java().CallVoid("com.app", "text");
              return true;
          },
-         "com.app.text answered String \"CN\", expected void"},
+         "com.app.text answered String, expected void"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,8 +267,10 @@ TEST_F(JavaBridgeTest, TypedCallsPassMatchingAnswersAndRefuseOthers) {
 TEST_F(JavaBridgeTest, ThrowingSideIsLoggedAndAnswersTheDefault) {
     ASSERT_TRUE(rt.Java().OpenClass("com.app"));
     EXPECT_EQ(rt.Java().CallString("com.app", "boom", {"a1", true, 3, 0.5f}), "");
-    EXPECT_TRUE(log.Contains("com.app.boom(\"a1\", true, 3, 0.5f) threw: java.lang.IllegalStateException",
-                             LogType::Error));
+    // Argument and answer values (ids, codes) never reach the log: only their types.
+    EXPECT_TRUE(log.Contains(
+        "com.app.boom(String, boolean, int, float) threw: java.lang.IllegalStateException", LogType::Error));
+    EXPECT_FALSE(log.Contains("a1"));
 }
 
 TEST_F(JavaBridgeTest, ArgumentsKeepTheirJavaTypes) {

@@ -124,6 +124,17 @@ class LoginTest : public testing_support::RuntimeFixture {
 TEST_F(LoginTest, AutomaticLoginRunsThePostLoginStepsInOrder) {
     MakeSdk(true);
     Outcome later;
+    // When 1003 is raised the clock is set, the countdown service started and the login finished.
+    bool checkedAt1003 = false;
+    QM::EventDispatcher::AddEventListener(
+        QM::QMEventConst::EVENT_LOGIN_SUCCESS,
+        QM::EventCallback<std::shared_ptr<QM::UserInfo>>::Bind(nullptr, [&](std::shared_ptr<QM::UserInfo> u) {
+            checkedAt1003 = true;
+            EXPECT_EQ(u, QM::QMGlobalData::userInfo);
+            EXPECT_TRUE(sdk->isLoginFinished);
+            EXPECT_GT(QM::TimeUtil::ServerTimeStamp(), 0);
+            EXPECT_TRUE(QM::QMCdRedManager::IsInitialized());
+        }));
     ASSERT_TRUE(RunUntilReal([&] { return LoggedIn(); }));
     ASSERT_TRUE(QM::QMGlobalData::userInfo);
     // Coins through their setter (1000 then 1006), and 1003 last.
@@ -131,6 +142,7 @@ TEST_F(LoginTest, AutomaticLoginRunsThePostLoginStepsInOrder) {
     EXPECT_EQ(events[0], "1000:0.0");
     EXPECT_EQ(events[1], "1006:0.0");
     EXPECT_EQ(events.back(), "1003");
+    EXPECT_TRUE(checkedAt1003);
     EXPECT_GT(QM::TimeUtil::ServerTimeStamp(), 0);
     EXPECT_TRUE(QM::QMCdRedManager::IsInitialized());
     EXPECT_FALSE(QM::OxaNet::token.empty());
@@ -175,8 +187,12 @@ TEST_F(LoginTest, OverlappingInitCallsShareOneLogin) {
     EXPECT_EQ(RequestsTo(kLoginPath), 1u);
     EXPECT_TRUE(first.success && second.success && third.success);
     EXPECT_EQ(first.user, second.user);
-    // The post-login steps ran once per SDK callback that was waiting, event 1003 with them.
-    EXPECT_EQ(std::count(events.begin(), events.end(), "1003"), 2);
+    // The post-login steps ran once for the one login.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "1003"), 1);
+    EXPECT_EQ(java->Events("login_guestlogin_success").size(), 1u);
+    ASSERT_TRUE(RunUntilReal([&] { return RequestsTo(kTierPath) >= 1; }));
+    RunUntilReal([] { return false; }, 0.2);
+    EXPECT_EQ(RequestsTo(kTierPath), 1u);
 }
 
 TEST_F(LoginTest, RetriesOnceTenSecondsLaterOnlyWhenReachable) {
@@ -211,6 +227,21 @@ TEST_F(LoginTest, RetriesOnceTenSecondsLaterOnlyWhenReachable) {
         EXPECT_EQ(RequestsTo(kLoginPath), c.loginsAfterRetry);
         EXPECT_FALSE(LoggedIn());
     }
+}
+
+TEST_F(LoginTest, ASecondInitDuringAFailingAutomaticLoginKeepsTheRetry) {
+    server.QueueReply(kLoginPath, devserver::Reply::Error(500, 500, "down"));
+    MakeSdk(true);
+    StepFrames(1); // the automatic login goes out
+    Outcome second;
+    sdk->Init(second.Callback());
+    ASSERT_TRUE(RunUntilReal([&] { return second.calls == 1; }));
+    EXPECT_FALSE(second.success);
+    EXPECT_EQ(java->Events("login_guestlogin_fail").size(), 1u);
+    EXPECT_EQ(RequestsTo(kLoginPath), 1u);
+    Step(10.5);
+    ASSERT_TRUE(RunUntilReal([&] { return LoggedIn(); }));
+    EXPECT_EQ(RequestsTo(kLoginPath), 2u);
 }
 
 TEST_F(LoginTest, FailedLoginWithoutAutoLoginReportsAndSchedulesNothing) {
@@ -250,6 +281,24 @@ TEST_F(LoginTest, NetworkBackBeforeLoginLogsInAndTheEntryPicksTheRecordUp) {
     EXPECT_TRUE(picked.success);
     EXPECT_TRUE(sdk->isLoginFinished);
     EXPECT_EQ(RequestsTo(kLoginPath), 2u);
+}
+
+TEST_F(LoginTest, NetworkBackDuringOrAfterALoginStartsNoOtherLogin) {
+    MakeSdk(false);
+    StepFrames(1);
+    Outcome outcome;
+    sdk->Init(outcome.Callback());
+    // The notice arrives while the login is in flight, then again after it completed.
+    java->Sim().SetNetworkReachable(false);
+    java->Sim().SetNetworkReachable(true);
+    ASSERT_TRUE(RunUntilReal([&] { return outcome.calls == 1; }));
+    ASSERT_TRUE(outcome.success);
+    java->Sim().SetNetworkReachable(false);
+    java->Sim().SetNetworkReachable(true);
+    StepFrames(5);
+    RunUntilReal([] { return false; }, 0.2);
+    EXPECT_EQ(RequestsTo(kLoginPath), 1u);
+    EXPECT_TRUE(log().Contains("VEL NetworkAvailable"));
 }
 
 TEST_F(LoginTest, BalancesOfTypeZeroAndEightSetCoinsAndMoney) {
@@ -545,6 +594,21 @@ TEST_F(LoginTest, WeChatLoginBindsAnUnboundAccount) {
     EXPECT_EQ(again.calls, 1);
     EXPECT_TRUE(again.success);
     EXPECT_EQ(java->Calls("wutils", "sA").size(), 1u);
+}
+
+TEST_F(LoginTest, WeChatLoginCancelledFailsWithResultZero) {
+    MakeSdk(false);
+    StepFrames(1);
+    java->Sim().SetWeChatFailure("ERR_USER_CANCEL");
+    Outcome outcome;
+    sdk->InitWithWX(outcome.Callback());
+    ASSERT_TRUE(RunUntilReal([&] { return outcome.calls == 1; }));
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.user, nullptr);
+    const auto failed = java->Events("login_wechatlogin_fail");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(*failed[0].Param("result"), "0");
+    EXPECT_EQ(QM::QMGlobalData::userInfo->thirdPartType, 0); // logged in, not bound
 }
 
 TEST_F(LoginTest, DeviceFactsComeFromTheJavaSideAndTheOaidArrivesLater) {
