@@ -17,4 +17,11 @@ void BalanceSink::Push(const Balances& balances) {
     if (handler) handler(balances);
 }
 
+void BalanceSink::Push(const std::vector<BalanceInfo>& balances) {
+    Balances shared;
+    shared.reserve(balances.size());
+    for (const BalanceInfo& balance : balances) shared.push_back(std::make_shared<BalanceInfo>(balance));
+    Push(shared);
+}
+
 } // namespace QM

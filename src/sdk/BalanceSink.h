@@ -22,6 +22,8 @@ class BalanceSink {
     static void SetSink(Handler handler);
     // Hands `balances` to the handler, if one is installed.
     static void Push(const Balances& balances);
+    // The same for balances held by value (each is copied into its own shared record).
+    static void Push(const std::vector<BalanceInfo>& balances);
 
   private:
     static Handler& Current();

@@ -49,12 +49,6 @@ bool IsSdkOrigin(const std::string& origin) {
 
 Vel::Lumo::EventTracker* Tracker() { return Vel::Lumo::SdkMgr::EventTracker.Get(); }
 
-// Adds T to the object unless it carries one already.
-template <class T> T* Ensure(engine::SceneObject* host) {
-    if (T* existing = host->Get<T>()) return existing;
-    return host->Add<T>();
-}
-
 } // namespace
 
 // What the four clients ask of the SDK. Stateless: every answer comes from Net's statics.
@@ -114,11 +108,11 @@ void Net::Init(LoginComplete loginComplete) {
     const bool created = host == nullptr;
     if (created) host = scene.CreateObject(kNetObject);
     host->SetSurvivesSceneLoad(true);
-    Ensure<Net>(host);
-    oxa.Reset(Ensure<QM::OxaNet>(host));
-    game.Reset(Ensure<QM::GameNet>(host));
-    strategy.Reset(Ensure<QM::StrategyNet>(host));
-    step.Reset(Ensure<QM::StepNet>(host));
+    host->GetOrAdd<Net>();
+    oxa.Reset(host->GetOrAdd<QM::OxaNet>());
+    game.Reset(host->GetOrAdd<QM::GameNet>());
+    strategy.Reset(host->GetOrAdd<QM::StrategyNet>());
+    step.Reset(host->GetOrAdd<QM::StepNet>());
     auto report = std::make_shared<NetQulityReportImp>();
     auto delegates = std::make_shared<Delegates>();
     oxa->reportDelegate = report;
@@ -132,7 +126,9 @@ void Net::Init(LoginComplete loginComplete) {
         if (logHook != 0) engine::Log::RemoveHook(logHook);
         logHook = engine::Log::AddHook(
             [](const std::string& message, const std::string& file, int line, engine::LogType type) {
-                HandlerException(message, file + ":" + std::to_string(line), type);
+                // Every message passes here: only errors and exceptions are worth building an origin for.
+                if (type == engine::LogType::Error || type == engine::LogType::Exception)
+                    HandlerException(message, file + ":" + std::to_string(line), type);
             });
     }
     if (QM::QMSDK* sdk = QM::QMSDK::Instance.Get()) sdk->isLogged = true;

@@ -148,11 +148,7 @@ void QMSDK::PostLogin(const std::shared_ptr<UserInfo>& user) {
             QMGlobalData::moneyAmount = balance.amount;
         }
     }
-    BalanceSink::Balances shared;
-    shared.reserve(user->balanceInfos.size());
-    for (const BalanceInfo& balance : user->balanceInfos)
-        shared.push_back(std::make_shared<BalanceInfo>(balance));
-    BalanceSink::Push(shared);
+    BalanceSink::Push(user->balanceInfos);
 
     FetchWithdrawList();
     std::shared_ptr<QMTemplateConfig> templates = QMTemplateConfig::Instance();

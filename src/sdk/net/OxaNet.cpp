@@ -110,7 +110,6 @@ void OxaNet::FetchBalance(FetchBalanceComplete fetchBalanceComplete) {
                 return;
             }
             std::vector<BalanceInfo> balances;
-            BalanceSink::Balances shared;
             for (const CNAccountData& entry : response.data) {
                 BalanceInfo info;
                 if (entry.coinAssetType == kGold)
@@ -122,9 +121,8 @@ void OxaNet::FetchBalance(FetchBalanceComplete fetchBalanceComplete) {
                 info.currency = entry.coinAssetType;
                 info.amount = entry.currentCoin;
                 balances.push_back(info);
-                shared.push_back(std::make_shared<BalanceInfo>(info));
             }
-            BalanceSink::Push(shared);
+            BalanceSink::Push(balances);
             if (complete) complete(true, balances);
         },
         METHOD_GET);
