@@ -1,23 +1,23 @@
 // The core rules on the real grid and tiles: one frame of the grid with 14 producing tiles, a merge from
 // the drop of a tile to the saved record, and the save alone (its share of the merge).
-#include "engine/Events.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/TemplateLoader.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/io/Resources.h"
+#include "engine/io/TemplateLoader.h"
+#include "engine/platform/Log.h"
+#include "engine/ui/input/Events.h"
 #include "framework/LanternEvent.h"
 #include "framework/MessageDispacher.h"
 #include "framework/Notification.h"
-#include "game/DataService.h"
-#include "game/Effect_BlendCat.h"
 #include "game/Game.h"
-#include "game/GridMgr.h"
-#include "game/ItemBox.h"
 #include "game/MainPanelBase.h"
-#include "game/PlayerData.h"
-#include "game/StoreService.h"
+#include "game/data/PlayerData.h"
+#include "game/grid/Effect_BlendCat.h"
+#include "game/grid/GridMgr.h"
+#include "game/grid/ItemBox.h"
+#include "game/rules/DataService.h"
+#include "game/rules/StoreService.h"
 #include "host/HostScene.h"
 
 #include <benchmark/benchmark.h>
@@ -51,7 +51,7 @@ class CoreWorld {
         for (int i = 0; i < 3; ++i) rt_->Frame(1.0f / 60);
         game_ = Parlor::Game::instance();
 
-        std::ifstream in(fs::path(LC_SOURCE_DIR) / "tests/game/data/MainScreenTest.json");
+        std::ifstream in(fs::path(LC_SOURCE_DIR) / "tests/game/testdata/MainScreenTest.json");
         std::stringstream text;
         text << in.rdbuf();
         engine::Scene& scene = rt_->GetScene();

@@ -1,13 +1,13 @@
 // Engine frame costs: a busy frame, a screen instantiation and a raycast.
-#include "engine/Canvas.h"
-#include "engine/GraphicRaycaster.h"
-#include "engine/Image.h"
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Routine.h"
-#include "engine/Runtime.h"
-#include "engine/Screen.h"
-#include "engine/Tween.h"
+#include "engine/anim/Tween.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/Resources.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/input/GraphicRaycaster.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // App framework costs. One section per service.
-#include "engine/DateTime.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/DateTime.h"
+#include "engine/platform/Log.h"
 #include "framework/BinaryReader.h"
 #include "framework/BinaryWriter.h"
 #include "framework/Utility.h"
@@ -188,8 +188,8 @@ BENCHMARK(BM_UtilityLoadPlayer)->Unit(benchmark::kMicrosecond);
 // ---------------------------------------------------------------------------------------------------
 // Message bus: one message delivered to ten handlers on ten live components.
 
-#include "engine/Component.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 #include "framework/DelMessageHandle.h"
 #include "framework/FWCatogery.h"
 #include "framework/MessageDispacher.h"

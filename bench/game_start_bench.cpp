@@ -1,16 +1,16 @@
 // Game start: from the creation of the game object to the end of its start step (configuration unpack
 // and parse, save load, first offer, panel manager, loading screen), with a full save of 14 cats.
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/io/Resources.h"
+#include "engine/platform/Log.h"
 #include "framework/MessageDispacher.h"
 #include "framework/Utility.h"
-#include "game/DataService.h"
 #include "game/Game.h"
-#include "game/GameConfig.h"
-#include "game/PlayerData.h"
-#include "game/StoreService.h"
+#include "game/data/GameConfig.h"
+#include "game/data/PlayerData.h"
+#include "game/rules/DataService.h"
+#include "game/rules/StoreService.h"
 #include "host/HostScene.h"
 
 #include <benchmark/benchmark.h>

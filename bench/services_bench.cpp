@@ -1,11 +1,11 @@
 // Platform service costs: preference round trip, atomic file replace (against a plain durable write) and
 // an HTTP POST to the local reward server through the frame loop.
 #include "devserver/Server.h"
-#include "engine/DataFolder.h"
-#include "engine/Http.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/DataFolder.h"
+#include "engine/io/Http.h"
+#include "engine/io/Preferences.h"
+#include "engine/platform/Log.h"
 
 #include <benchmark/benchmark.h>
 

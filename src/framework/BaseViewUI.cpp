@@ -5,8 +5,8 @@
 #include "framework/UIManager.h"
 #include "framework/UIWidget.h"
 
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 
 #include <algorithm>
 #include <utility>

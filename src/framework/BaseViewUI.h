@@ -12,8 +12,8 @@
 #include "framework/ObjectArgs.h"
 #include "framework/UIEvent.h"
 
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 #include <any>
 #include <map>

@@ -36,7 +36,7 @@
 // Objects behind references are saved as their declared type (no polymorphism).
 // The root is stored as a shared reference (so a null root round-trips). Counts, lengths, nesting and the
 // number of shared objects are capped; the writer refuses (std::length_error) what the reader would.
-#include "engine/DateTime.h"
+#include "engine/platform/DateTime.h"
 
 #include <bit>
 #include <cstddef>

@@ -2,7 +2,7 @@
 // Where the framework's buttons send their click sound. The framework cannot reach the game's sound
 // service, so the game installs a sink at start (typically forwarding to its effect player) and removes
 // it (SetSink({})) when it goes away. Without a sink nothing plays and nothing is reported.
-#include "engine/AudioClip.h"
+#include "engine/audio/AudioClip.h"
 
 #include <functional>
 

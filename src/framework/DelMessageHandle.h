@@ -25,7 +25,7 @@
 // two objects gives two different handles. Owner identity outlives the owner (the engine's control
 // block, the shared_ptr's control block), so a new object at a recycled address never matches a dead
 // owner's handle; only OfAddress compares plain addresses.
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 #include <concepts>
 #include <functional>

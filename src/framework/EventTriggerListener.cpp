@@ -1,6 +1,6 @@
 #include "framework/EventTriggerListener.h"
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 EventTriggerListener* EventTriggerListener::Get(engine::SceneObject* go) {
     if (!go) return nullptr;

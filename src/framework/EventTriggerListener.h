@@ -5,8 +5,8 @@
 // `+=` appends one (`l->onClick += g;`), assigning nullptr empties it. Invoking runs every callback in
 // the order they were added; a callback that changes the chain while it runs affects the next event only.
 // A copied listener (a cloned object) starts with empty chains: callbacks are bound at run time.
-#include "engine/Component.h"
-#include "engine/Events.h"
+#include "engine/core/Component.h"
+#include "engine/ui/input/Events.h"
 
 #include <cstddef>
 #include <functional>

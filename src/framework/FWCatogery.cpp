@@ -1,6 +1,6 @@
 #include "framework/FWCatogery.h"
 
-#include "engine/Utf8.h"
+#include "engine/core/Utf8.h"
 
 #include <zlib.h>
 

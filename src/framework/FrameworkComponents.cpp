@@ -8,8 +8,8 @@
 #include "framework/UIType.h"
 #include "framework/UIWidget.h"
 
-#include "engine/ComponentRegistry.h"
-#include "engine/PropertyReader.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/io/PropertyReader.h"
 
 void LoadBaseViewUIProperties(BaseViewUI& c, const engine::PropertyReader& p) {
     c.NeedUpdate = p.Bool("NeedUpdate", c.NeedUpdate);

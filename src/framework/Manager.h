@@ -7,9 +7,9 @@
 // The instance is created on first use without any lock (main thread only) and lives until the process
 // ends. A manager may be given a host component to run routines on; without one, StartCoroutine starts
 // nothing.
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 
 #include <memory>
 #include <utility>

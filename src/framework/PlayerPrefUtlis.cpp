@@ -1,8 +1,8 @@
 #include "framework/PlayerPrefUtlis.h"
 
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/Preferences.h"
+#include "engine/platform/Log.h"
 
 void PlayerPrefUtlis::SetPlayerPref(std::string_view name, int value) {
     engine::Runtime* rt = engine::Runtime::Current();

@@ -1,10 +1,10 @@
 #include "framework/ResManager.h"
 
-#include "engine/Log.h"
-#include "engine/Png.h"
-#include "engine/Resources.h"
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
+#include "engine/io/Png.h"
+#include "engine/io/Resources.h"
+#include "engine/platform/Log.h"
 
 #include <filesystem>
 #include <string>

@@ -7,9 +7,9 @@
 // engine keeps its manifests and template prototypes, and each LoadPrefab makes a new copy.
 #include "framework/Manager.h"
 
-#include "engine/AudioClip.h"
-#include "engine/Sprite.h"
-#include "engine/Texture.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/io/Sprite.h"
+#include "engine/io/Texture.h"
 
 #include <memory>
 #include <string_view>

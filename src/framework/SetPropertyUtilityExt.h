@@ -1,7 +1,7 @@
 #pragma once
 // Change-detecting setters for graphics properties: they store a new value only when it differs and say
 // whether they did, so that the caller redraws only on a change.
-#include "engine/Math.h"
+#include "engine/core/Math.h"
 
 #include <concepts>
 #include <cstddef>

@@ -1,8 +1,8 @@
 #include "framework/SoundMgr.h"
 
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Log.h"
 
 #include <stdexcept>
 #include <string>

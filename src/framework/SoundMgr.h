@@ -7,11 +7,11 @@
 // the host on demand and never removed: an effect plays on the first source that is silent at that moment,
 // so the pool only grows to the largest number of effects that ever played at once. Muting is a flag on
 // the sources; playback goes on silently and keeps its position. Main thread only.
-#include "engine/AudioClip.h"
-#include "engine/AudioSource.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
-#include "engine/SceneObject.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/SceneObject.h"
 
 #include <functional>
 #include <vector>

@@ -1,10 +1,10 @@
 #include "framework/UICanvas.h"
 
-#include "engine/Canvas.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/PropertyReader.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/io/PropertyReader.h"
+#include "engine/ui/Canvas.h"
 
 engine::SceneObject* UICanvas::getRoot(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= rootList.size()) return nullptr;

@@ -6,8 +6,8 @@
 // It sits on an object that fills the root canvas rather than on the canvas object itself: the root
 // canvas's layout owns that object's scale (camera mode scales it to world units), while this component
 // resets its own object's scale to one when it starts.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 #include <vector>
 

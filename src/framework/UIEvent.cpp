@@ -3,7 +3,7 @@
 #include "framework/ClickSound.h"
 #include "framework/ResManager.h"
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 #include <utility>
 

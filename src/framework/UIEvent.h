@@ -6,7 +6,7 @@
 //
 // It replaces the click behaviour of engine::Button: the base's onClick event is not raised. The
 // selectable transition is None (no tint or sprite swap of its own), whatever the template says.
-#include "engine/Button.h"
+#include "engine/ui/widgets/Button.h"
 
 #include <any>
 #include <functional>

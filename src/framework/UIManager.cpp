@@ -6,13 +6,13 @@
 #include "framework/UIWidget.h"
 #include "framework/ViewMaps.h"
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/Screen.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
 
 namespace {
 

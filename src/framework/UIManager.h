@@ -19,8 +19,8 @@
 #include "framework/Manager.h"
 #include "framework/ObjectArgs.h"
 
-#include "engine/Math.h"
-#include "engine/Object.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
 
 #include <deque>
 #include <map>

@@ -1,9 +1,9 @@
 #include "framework/Utility.h"
 
-#include "engine/DataFolder.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/DataFolder.h"
+#include "engine/io/Preferences.h"
+#include "engine/platform/Log.h"
 
 #include <system_error>
 

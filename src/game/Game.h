@@ -3,10 +3,10 @@
 // the game's services in a fixed order; one frame after it starts it boots the rest (A/B switches, the
 // first cat offer, the merge grid, the panel manager, the loading screen, music, the launch splash).
 // Every module of the game reaches the services through Game::instance().
-#include "engine/Camera.h"
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/ui/Camera.h"
 
 #include <memory>
 #include <vector>

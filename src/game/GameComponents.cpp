@@ -1,12 +1,12 @@
 #include "game/GameComponents.h"
 
-#include "engine/Camera.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/PropertyReader.h"
-#include "game/Effect_BlendCat.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/io/PropertyReader.h"
+#include "engine/ui/Camera.h"
 #include "game/Game.h"
-#include "game/Grid.h"
-#include "game/ItemBox.h"
+#include "game/grid/Effect_BlendCat.h"
+#include "game/grid/Grid.h"
+#include "game/grid/ItemBox.h"
 
 void RegisterGameComponents() {
     auto& registry = engine::ComponentRegistry::Global();

@@ -2,7 +2,7 @@
 // The main screen's static fields that the game core, the tutorial and the SDK facade read and write.
 // They live here so that the core never includes a screen: the main screen (Parlor::MainPanel) derives
 // from this base and sets them when it starts.
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 #include <string>
 

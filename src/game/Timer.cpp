@@ -1,9 +1,9 @@
 #include "game/Timer.h"
 
-#include "engine/Log.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/platform/Log.h"
 
 #include <exception>
 #include <stdexcept>

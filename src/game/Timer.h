@@ -6,9 +6,9 @@
 //
 // A component on its own scene object "Timer" that survives scene loads; `instance()` creates it on
 // first use and again whenever it has been destroyed.
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "game/TimerAction.h"
 
 #include <cstdint>

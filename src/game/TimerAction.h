@@ -15,7 +15,7 @@
 // a caller can make a new value for every call and still find the entry made earlier. Owner identity
 // outlives the owner (the engine's control block), so a new object at a recycled address never matches
 // a dead owner's action. A null owner or function gives the null action, which the timer ignores.
-#include "engine/Object.h"
+#include "engine/core/Object.h"
 
 #include <concepts>
 #include <cstddef>

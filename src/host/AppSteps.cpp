@@ -1,7 +1,7 @@
 #include "host/AppSteps.h"
 
-#include "engine/Application.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/Application.h"
 #include "host/ScriptContext.h"
 #include "host/StepTable.h"
 

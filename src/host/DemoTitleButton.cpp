@@ -1,9 +1,9 @@
 #include "host/DemoTitleButton.h"
 
-#include "engine/Button.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/Text.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/widgets/Button.h"
 
 namespace host {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Demo behaviour: a click on the Button of this object rewrites the title text. "{count}" in
 // `clickedText` becomes the number of clicks so far.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 #include <string>
 

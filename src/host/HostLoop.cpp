@@ -1,6 +1,6 @@
 #include "host/HostLoop.h"
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Command-line options of the host program and their parser.
-#include "engine/Log.h"
+#include "engine/platform/Log.h"
 
 #include <cstdint>
 #include <filesystem>

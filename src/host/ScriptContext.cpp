@@ -1,8 +1,8 @@
 #include "host/ScriptContext.h"
 
-#include "engine/ComponentRegistry.h"
-#include "engine/Guarded.h"
-#include "engine/Runtime.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Guarded.h"
+#include "engine/core/Runtime.h"
 #include "host/HostLoop.h"
 
 #include <typeinfo>

@@ -1,6 +1,6 @@
 #include "sdk/DailyTaskManager.h"
 
-#include "engine/Log.h"
+#include "engine/platform/Log.h"
 
 namespace QM {
 

@@ -10,9 +10,9 @@
 // succeeded) answers at once with the user record of that login; when there is none it logs in again.
 //
 // Static state only; main thread only.
-#include "engine/Component.h"
-#include "engine/Log.h"
-#include "sdk/DeviceInfo.h"
+#include "engine/core/Component.h"
+#include "engine/platform/Log.h"
+#include "sdk/core/DeviceInfo.h"
 #include "sdk/net/OxaNet.h"
 #include "sdk/net/TextDict.h"
 

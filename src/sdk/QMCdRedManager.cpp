@@ -1,8 +1,8 @@
 #include "sdk/QMCdRedManager.h"
 
-#include "engine/Log.h"
-#include "sdk/QMGlobalData.h"
-#include "sdk/QMTemplateConfig.h"
+#include "engine/platform/Log.h"
+#include "sdk/config/QMTemplateConfig.h"
+#include "sdk/core/QMGlobalData.h"
 #include "sdk/net/GameNet.h"
 
 namespace QM {

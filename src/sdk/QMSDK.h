@@ -10,8 +10,8 @@
 // 1003 is raised with the record before the caller's callback runs.
 //
 // Main thread only.
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "sdk/net/OxaNet.h"
 #include "sdk/net/TextDict.h"
 

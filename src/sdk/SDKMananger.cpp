@@ -1,6 +1,6 @@
 #include "sdk/SDKMananger.h"
 
-#include "engine/Log.h"
+#include "engine/platform/Log.h"
 
 void SDKMananger::Track(const std::string& key) { engine::Log::Info("埋点：" + key); }
 

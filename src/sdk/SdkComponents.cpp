@@ -1,7 +1,7 @@
 #include "sdk/SdkComponents.h"
 
-#include "engine/ComponentRegistry.h"
-#include "engine/PropertyReader.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/io/PropertyReader.h"
 #include "sdk/QMSDK.h"
 
 void RegisterSdkComponents() {

@@ -2,13 +2,13 @@
 #include "support/PointerHelpers.h"
 #include "support/RuntimeFixture.h"
 
-#include "engine/Canvas.h"
-#include "engine/DataFolder.h"
-#include "engine/Events.h"
-#include "engine/Graphic.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/io/DataFolder.h"
+#include "engine/io/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/input/Events.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

@@ -9,14 +9,14 @@
 
 #include "support/RuntimeFixture.h"
 
-#include "engine/Canvas.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/EventSystem.h"
-#include "engine/Image.h"
-#include "engine/InputDriver.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/io/Resources.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/input/EventSystem.h"
+#include "engine/ui/input/InputDriver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Component.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 
 #include <any>
 #include <functional>

@@ -11,14 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Camera.h"
-#include "engine/Canvas.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/PropertyReader.h"
-#include "engine/Resources.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/io/PropertyReader.h"
+#include "engine/io/Resources.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "host/HostScene.h"
 
 #include <any>
@@ -78,7 +78,7 @@ class RecordingPanel : public UIPanel {
     }
 };
 
-// Screen ids of the test templates (tests/framework/data/panels/templates), away from the ids other
+// Screen ids of the test templates (tests/framework/testdata/panels/templates), away from the ids other
 // suites register with the process-wide manager (the first registration of an id wins).
 constexpr int kBase = 9100;     // layer 0, Fixed
 constexpr int kLow = 9101;      // layer 1

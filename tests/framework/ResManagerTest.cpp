@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Png.h"
-#include "engine/Resources.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/io/Png.h"
+#include "engine/io/Resources.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "framework/PlayerPrefUtlis.h"
 #include "framework/Utility.h"
 
-#include "engine/DataFolder.h"
-#include "engine/Preferences.h"
+#include "engine/io/DataFolder.h"
+#include "engine/io/Preferences.h"
 #include "support/RuntimeFixture.h"
 
 #include <gtest/gtest.h>

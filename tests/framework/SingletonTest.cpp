@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Runtime.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/SceneObject.h"
 
 #include <atomic>
 #include <barrier>

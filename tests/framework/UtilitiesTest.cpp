@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Math.h"
-#include "engine/Sprite.h"
+#include "engine/core/Math.h"
+#include "engine/io/Sprite.h"
 
 #include <cmath>
 #include <cstdint>

@@ -13,12 +13,12 @@
 
 #include "support/RuntimeFixture.h"
 
-#include "engine/Canvas.h"
-#include "engine/ComponentRegistry.h"
-#include "engine/PropertyReader.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/io/PropertyReader.h"
+#include "engine/io/Resources.h"
+#include "engine/ui/Canvas.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

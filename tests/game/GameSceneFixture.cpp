@@ -1,14 +1,14 @@
-#include "GameSceneFixture.h"
+#include "game/GameSceneFixture.h"
 
-#include "engine/Log.h"
-#include "engine/Resources.h"
-#include "engine/Scene.h"
-#include "engine/TemplateLoader.h"
+#include "engine/core/Scene.h"
+#include "engine/io/Resources.h"
+#include "engine/io/TemplateLoader.h"
+#include "engine/platform/Log.h"
 #include "framework/MessageDispacher.h"
 #include "game/Game.h"
-#include "game/GridMgr.h"
-#include "game/ItemBox.h"
 #include "game/MainPanelBase.h"
+#include "game/grid/GridMgr.h"
+#include "game/grid/ItemBox.h"
 #include "host/HostScene.h"
 
 #include <nlohmann/json.hpp>

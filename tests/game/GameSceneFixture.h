@@ -1,13 +1,13 @@
 #pragma once
 // The game on its real start scene, for tests of the core rules, the grid and the tiles: the game
-// object created and past its start step, and a stand-in for the main screen (tests/game/data/
+// object created and past its start step, and a stand-in for the main screen (tests/game/testdata/
 // MainScreenTest.json) with what the grid and the tiles need of it: the child "Panel" with 14 cells
 // (layer 6), the recycle target "Recycle" (layer 8), the walking cat "catAnimation" (by name, layer 0)
 // and "WalkLayer" (layer 9), the give-away area "GiveAway" (layer 11) and a plain object "Other".
 // It is placed on the main layer of the scene's UICanvas, as the main screen would be.
 #include "support/RuntimeFixture.h"
 
-#include "engine/SceneObject.h"
+#include "engine/core/SceneObject.h"
 
 #include <string>
 

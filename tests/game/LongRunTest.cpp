@@ -1,24 +1,24 @@
 // Thirty minutes of game time with scripted purchases and merges on the real grid and tiles: what the
 // game keeps alive stays bounded, and the save file always matches the record in memory.
-#include "GameSceneFixture.h"
+#include "game/GameSceneFixture.h"
 
-#include "engine/Resources.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
-#include "engine/Tween.h"
+#include "engine/anim/Tween.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/io/Resources.h"
 #include "framework/BinaryWriter.h"
 #include "framework/LanternEvent.h"
 #include "framework/Notification.h"
 #include "framework/Utility.h"
-#include "game/DataService.h"
-#include "game/Effect_BlendCat.h"
 #include "game/Game.h"
-#include "game/GridMgr.h"
-#include "game/ItemBox.h"
 #include "game/MainPanelBase.h"
-#include "game/PlayerData.h"
-#include "sdk/TimerManager.h"
+#include "game/data/PlayerData.h"
+#include "game/grid/Effect_BlendCat.h"
+#include "game/grid/GridMgr.h"
+#include "game/grid/ItemBox.h"
+#include "game/rules/DataService.h"
+#include "sdk/core/TimerManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "host/FrameClock.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "host/HostLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The host program run in-process: what the options do to the runtime it boots.
 #include "host/Host.h"
 
-#include "engine/DataFolder.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/DataFolder.h"
 #include "host/ScriptContext.h"
 #include "host/StepTable.h"
-#include "sdk/QMConfig.h"
+#include "sdk/config/QMConfig.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "host/java_sim/JavaSimSteps.h"
 
-#include "engine/JavaBridge.h"
-#include "engine/Network.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/platform/Network.h"
 #include "host/BuiltinSteps.h"
 #include "host/FrameClock.h"
 #include "host/HostLoop.h"

@@ -1,10 +1,10 @@
 #include "host/java_sim/SimulatedJavaSide.h"
 
-#include "engine/Application.h"
-#include "engine/DataFolder.h"
-#include "engine/JavaBridge.h"
-#include "engine/Network.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/DataFolder.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/platform/Network.h"
 #include "support/JavaFixture.h"
 #include "support/LogCapture.h"
 

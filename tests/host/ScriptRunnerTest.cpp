@@ -1,5 +1,5 @@
 #include "host/ScriptRunner.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "host/FrameClock.h"
 #include "host/HostLoop.h"
 #include "host/ScriptContext.h"

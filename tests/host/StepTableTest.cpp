@@ -1,5 +1,5 @@
 #include "host/StepTable.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 #include "host/BuiltinSteps.h"
 #include "host/FrameClock.h"
 #include "host/HostLoop.h"

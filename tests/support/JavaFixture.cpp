@@ -1,7 +1,7 @@
 #include "support/JavaFixture.h"
 
-#include "engine/JavaBridge.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/JavaBridge.h"
 
 #include <gtest/gtest.h>
 

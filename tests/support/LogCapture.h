@@ -1,7 +1,7 @@
 #pragma once
 // Collects engine log messages for the lifetime of the object (tests only). Safe to log into from other
 // threads (the local server's threads log too).
-#include "engine/Log.h"
+#include "engine/platform/Log.h"
 
 #include <mutex>
 #include <string>

@@ -1,8 +1,8 @@
 #include "support/PointerHelpers.h"
 
-#include "engine/InputDriver.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/input/InputDriver.h"
 
 #include <gtest/gtest.h>
 

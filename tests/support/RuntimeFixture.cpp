@@ -1,7 +1,7 @@
 #include "support/RuntimeFixture.h"
 
-#include "engine/Log.h"
-#include "engine/Resources.h"
+#include "engine/io/Resources.h"
+#include "engine/platform/Log.h"
 
 #include <chrono>
 #include <cstdlib>

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
 
 #include <filesystem>
 #include <functional>

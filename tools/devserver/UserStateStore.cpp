@@ -1,6 +1,6 @@
 #include "devserver/UserStateStore.h"
 
-#include "engine/DataFolder.h"
+#include "engine/io/DataFolder.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,7 +1,7 @@
 #pragma once
 // What the simulated Java side saw and sent: every static call in order, the analytics events taken
 // apart, and every message it posted back.
-#include "engine/JavaBridge.h"
+#include "engine/platform/JavaBridge.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "host/java_sim/JavaSimSteps.h"
 
-#include "engine/JavaBridge.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/JavaBridge.h"
 #include "host/ScriptContext.h"
 #include "host/StepTable.h"
 #include "host/java_sim/SimulatedJavaSide.h"

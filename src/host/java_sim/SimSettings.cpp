@@ -1,6 +1,6 @@
 #include "host/java_sim/SimSettings.h"
 
-#include "engine/Log.h"
+#include "engine/platform/Log.h"
 
 #include <nlohmann/json.hpp>
 

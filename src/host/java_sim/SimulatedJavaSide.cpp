@@ -1,10 +1,10 @@
 #include "host/java_sim/SimulatedJavaSide.h"
 
-#include "engine/Application.h"
-#include "engine/DataFolder.h"
-#include "engine/Log.h"
-#include "engine/Network.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/DataFolder.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Network.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/rand.h>

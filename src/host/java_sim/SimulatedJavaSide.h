@@ -26,7 +26,7 @@
 //
 // Main thread only. The side keeps using the runtime it was made for (or attached to) until it is
 // detached; after that it answers calls but sends nothing and writes nothing.
-#include "engine/JavaBridge.h"
+#include "engine/platform/JavaBridge.h"
 #include "host/java_sim/AdScript.h"
 #include "host/java_sim/CallRecorder.h"
 #include "host/java_sim/SimSettings.h"

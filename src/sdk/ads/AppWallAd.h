@@ -1,7 +1,7 @@
 #pragma once
 // The ad bridge's app-wall component. The Java side offers no app wall: a request stores its callbacks
 // and fails at once.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "sdk/ads/ADDelegate.h"
 
 #include <string>

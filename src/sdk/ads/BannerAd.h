@@ -1,7 +1,7 @@
 #pragma once
 // The ad bridge's banner component. The Java side offers no banner: a request stores its callbacks in
 // the native-view callbacks of its ad id and fails at once.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "sdk/ads/ADDelegate.h"
 
 #include <string>

@@ -10,11 +10,11 @@
 //   ImpController* c = ImpController::Start(host);  // host/"ImpController" with the component
 //
 // The instance is a weak handle: it reads null once the component is gone (a new runtime starts empty).
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "engine/Runtime.h"
-#include "engine/Scene.h"
-#include "engine/SceneObject.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 
 template <class T> class BaseController : public engine::Component {
   public:

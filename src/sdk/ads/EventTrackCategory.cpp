@@ -1,6 +1,6 @@
 #include "sdk/ads/EventTrackCategory.h"
 
-#include "engine/Log.h"
+#include "engine/platform/Log.h"
 #include "sdk/ads/EventTracker.h"
 #include "sdk/ads/SdkMgr.h"
 

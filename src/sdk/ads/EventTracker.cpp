@@ -1,6 +1,6 @@
 #include "sdk/ads/EventTracker.h"
 
-#include "engine/JavaBridge.h"
+#include "engine/platform/JavaBridge.h"
 #include "sdk/ads/ImpController.h"
 
 #include <nlohmann/json.hpp>

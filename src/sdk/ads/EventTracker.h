@@ -1,6 +1,6 @@
 #pragma once
 // The ad bridge's analytics component: hands one event to the Java side's tracker.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "sdk/net/TextDict.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "sdk/ads/ImpController.h"
 
-#include "engine/JavaBridge.h"
-#include "engine/Log.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/platform/Log.h"
 
 #include <utility>
 

@@ -1,9 +1,9 @@
 #include "sdk/ads/MixtureAd.h"
 
-#include "engine/JavaBridge.h"
-#include "engine/Log.h"
-#include "sdk/QMGlobalData.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/platform/Log.h"
 #include "sdk/ads/ImpController.h"
+#include "sdk/core/QMGlobalData.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The ad bridge's rewarded-video component: preloads, shows and cancels rewarded ads through the Java ad
 // class. Answers come back as callbacks (see ImpController.h for how they are kept).
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "sdk/ads/ADDelegate.h"
 
 #include <string>

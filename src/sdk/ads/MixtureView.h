@@ -1,6 +1,6 @@
 #pragma once
 // The ad bridge's native-view component: shows and dismisses native ad views through the Java ad class.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "sdk/ads/ADDelegate.h"
 #include "sdk/ads/CommonDelegate.h"
 

@@ -7,8 +7,8 @@
 // of that name exists already, adopts the components found on it (adding the missing ones), so the
 // statics and the flag always stand for live objects. A static is null before Init and after the object
 // is gone (a new runtime brings it up again).
-#include "engine/Component.h"
-#include "engine/Object.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "sdk/ads/SplashAd.h"
 
-#include "engine/JavaBridge.h"
-#include "engine/Log.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/platform/Log.h"
 #include "sdk/ads/ImpController.h"
 
 namespace Vel::Lumo {

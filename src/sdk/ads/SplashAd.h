@@ -1,7 +1,7 @@
 #pragma once
 // The ad bridge's splash component: the launch splash through the Java ad class. Other splash requests
 // are not offered by the Java side and do nothing.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 #include "sdk/ads/Utils.h"
 
-#include "engine/JavaBridge.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/Runtime.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/Preferences.h"
+#include "engine/platform/JavaBridge.h"
+#include "engine/platform/Log.h"
 #include "sdk/ads/ImpController.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 // Device and configuration queries of the ad bridge, answered by the Java ad class. The static queries
 // open the class first when it is not open yet; the others need it opened by the bridge's controller and
 // answer as listed when it is not.
-#include "engine/Component.h"
+#include "engine/core/Component.h"
 #include "sdk/ads/CommonDelegate.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
 #include "sdk/net/BaseRequest.h"
 
-#include "engine/Random.h"
+#include "engine/core/Random.h"
 
 namespace QM {
 

@@ -2,7 +2,7 @@
 // The envelope of every server reply. `code` 0 is success; the request pipeline also writes -1 (no
 // network, transport failure), -2 (a reply that cannot be read) or an HTTP status here, with the failure
 // text in `msg`.
-#include "engine/JsonFields.h"
+#include "engine/io/JsonFields.h"
 
 #include <string>
 

@@ -14,16 +14,16 @@
 // One instance, a component of the SDK's persistent network object; `Instance` is set when it is
 // created. The game operations are virtual so that a test can answer in the server's place. Main
 // thread only.
-#include "sdk/DeviceInfo.h"
+#include "sdk/core/DeviceInfo.h"
 #include "sdk/net/Endpoints.h"
-#include "sdk/net/GameDailyTaskData.h"
-#include "sdk/net/GameData.h"
-#include "sdk/net/GameDataDynamic.h"
-#include "sdk/net/GameServerAds.h"
-#include "sdk/net/GameServerRequest.h"
-#include "sdk/net/GameServerRequestExtends.h"
 #include "sdk/net/NetDelegate.h"
 #include "sdk/net/QMRequestMgr.h"
+#include "sdk/net/game/GameDailyTaskData.h"
+#include "sdk/net/game/GameData.h"
+#include "sdk/net/game/GameDataDynamic.h"
+#include "sdk/net/game/GameServerAds.h"
+#include "sdk/net/game/GameServerRequest.h"
+#include "sdk/net/game/GameServerRequestExtends.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "sdk/net/GameNetCategory.h"
 
-#include "engine/JsonFields.h"
-#include "engine/Log.h"
-#include "sdk/QMGlobalData.h"
+#include "engine/io/JsonFields.h"
+#include "engine/platform/Log.h"
 #include "sdk/ads/EventTrackCategory.h"
-#include "sdk/net/GameServerDynamicResponse.h"
+#include "sdk/core/QMGlobalData.h"
 #include "sdk/net/TextDict.h"
+#include "sdk/net/game/GameServerDynamicResponse.h"
 
 #include <exception>
 #include <utility>

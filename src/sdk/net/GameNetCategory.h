@@ -6,10 +6,10 @@
 // the failure "reason"). Unlike the client's own game calls these push no balances into the game's table
 // and hand no ad block to the client's delegate. Replies are read in the free-JSON form. Stateless;
 // main thread only.
-#include "sdk/net/GameAward.h"
 #include "sdk/net/GameNet.h"
-#include "sdk/net/GameRedBubble.h"
-#include "sdk/net/GameServerRequestExtends.h"
+#include "sdk/net/game/GameAward.h"
+#include "sdk/net/game/GameRedBubble.h"
+#include "sdk/net/game/GameServerRequestExtends.h"
 
 #include <functional>
 #include <memory>

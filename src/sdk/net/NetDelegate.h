@@ -4,11 +4,11 @@
 // records do:
 //   FetchWithdrawListComplete (bool, list of WithdrawData), FetchWithdrawCallback (bool,
 //   WithdrawResultData), LoginComplete (bool, UserInfo), BindWXComplete (bool, WXUserInfo).
-#include "sdk/net/BalanceInfo.h"
-#include "sdk/net/GameDailyTaskData.h"
-#include "sdk/net/GameData.h"
-#include "sdk/net/GameDataDynamic.h"
-#include "sdk/net/StrategyItem.h"
+#include "sdk/net/account/BalanceInfo.h"
+#include "sdk/net/game/GameDailyTaskData.h"
+#include "sdk/net/game/GameData.h"
+#include "sdk/net/game/GameDataDynamic.h"
+#include "sdk/net/strategy/StrategyItem.h"
 
 #include <functional>
 #include <memory>

@@ -11,14 +11,14 @@
 //  - a balance reply becomes a list of balances ("GOLD" as type 0, "YUANBAO" as type 3, other assets
 //    skipped, the reply's order kept) that goes to the game through BalanceSink and to the callback.
 // No call retries; each ends in exactly one callback when one is given. Main thread only.
-#include "sdk/DeviceInfo.h"
-#include "sdk/net/BalanceInfo.h"
+#include "sdk/core/DeviceInfo.h"
 #include "sdk/net/NetDelegate.h"
 #include "sdk/net/QMRequestMgr.h"
-#include "sdk/net/UserInfo.h"
-#include "sdk/net/WXUserInfo.h"
-#include "sdk/net/WithdrawData.h"
-#include "sdk/net/WithdrawResultData.h"
+#include "sdk/net/account/BalanceInfo.h"
+#include "sdk/net/account/UserInfo.h"
+#include "sdk/net/account/WXUserInfo.h"
+#include "sdk/net/account/WithdrawData.h"
+#include "sdk/net/account/WithdrawResultData.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "sdk/net/QMRequestMgr.h"
 
-#include "engine/Clock.h"
-#include "engine/Network.h"
-#include "sdk/QMConfig.h"
+#include "engine/platform/Clock.h"
+#include "engine/platform/Network.h"
 #include "sdk/ads/Utils.h"
+#include "sdk/config/QMConfig.h"
 #include "sdk/net/OxaNet.h"
-#include "sdk/net/StringCategory.h"
+#include "sdk/net/crypto/StringCategory.h"
 
 #include <algorithm>
 #include <array>

@@ -23,21 +23,21 @@
 // No queue and no retry. Plain HTTP is allowed only for loopback addresses. The request log never shows
 // the token, device ids, payment accounts or names (those JSON members and query values are masked).
 // Main thread only.
-#include "engine/Component.h"
-#include "engine/Http.h"
-#include "engine/JsonFields.h"
-#include "engine/Log.h"
-#include "engine/Network.h"
-#include "engine/Object.h"
-#include "engine/Routine.h"
-#include "engine/Runtime.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/Http.h"
+#include "engine/io/JsonFields.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Network.h"
 #include "sdk/net/BaseRequest.h"
 #include "sdk/net/BaseResponse.h"
 #include "sdk/net/IQMRequest.h"
 #include "sdk/net/QualityReportDelegate.h"
 #include "sdk/net/RecordWriter.h"
-#include "sdk/net/StringCategory.h"
 #include "sdk/net/TextDict.h"
+#include "sdk/net/crypto/StringCategory.h"
 
 #include <cstddef>
 #include <cstdint>

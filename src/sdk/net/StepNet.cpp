@@ -1,12 +1,12 @@
 #include "sdk/net/StepNet.h"
 
-#include "engine/Application.h"
-#include "engine/Log.h"
-#include "engine/Preferences.h"
-#include "engine/Runtime.h"
-#include "sdk/DeviceUtil.h"
-#include "sdk/QMConfig.h"
+#include "engine/core/Runtime.h"
+#include "engine/io/Preferences.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
 #include "sdk/ads/Utils.h"
+#include "sdk/config/QMConfig.h"
+#include "sdk/core/DeviceUtil.h"
 #include "sdk/net/BaseResponse.h"
 
 #include <utility>

@@ -10,9 +10,9 @@
 //
 // One instance, a component of the SDK's persistent network object, reachable as `Instance` (the request
 // pipeline's). It has no quality-report hook. Main thread only.
-#include "sdk/DeviceInfo.h"
-#include "sdk/net/ActivatedRequest.h"
+#include "sdk/core/DeviceInfo.h"
 #include "sdk/net/QMRequestMgr.h"
+#include "sdk/net/account/ActivatedRequest.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "sdk/net/StrategyNet.h"
 
-#include "engine/Log.h"
+#include "engine/platform/Log.h"
 
 namespace QM {
 

@@ -5,11 +5,11 @@
 // For now it carries the entries the game's start routine and the network bootstrap call, its delegate
 // and its report hook; the requests themselves come with the strategy client, and until then startAB and
 // FetchStrategy answer nothing (the callers' switches keep their defaults).
-#include "engine/Component.h"
-#include "engine/Object.h"
-#include "sdk/DeviceInfo.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "sdk/core/DeviceInfo.h"
 #include "sdk/net/QualityReportDelegate.h"
-#include "sdk/net/StrategyItem.h"
+#include "sdk/net/strategy/StrategyItem.h"
 
 #include <memory>
 

@@ -1,9 +1,0 @@
-#include "game/GameBubble__Timing.h"
-
-#include "engine/Log.h"
-
-namespace MoneySystem {
-
-void GameBubble__Timing::GetGameAward() { engine::Log::Info("GameBubble__timing claim"); }
-
-} // namespace MoneySystem

@@ -1,0 +1,10 @@
+#include "sdk/core/EventDispatcher.h"
+
+namespace QM {
+
+EventController& EventDispatcher::Controller() {
+    static EventController m_eventController;
+    return m_eventController;
+}
+
+} // namespace QM
