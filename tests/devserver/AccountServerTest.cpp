@@ -168,6 +168,30 @@ TEST_F(AccountServerTest, FirstLoginCreatesTheUserAndTheSameAndroidIdGetsItBack)
     EXPECT_NE(anonymous1.body["data"]["uk"], uk);
 }
 
+TEST_F(AccountServerTest, TheServerClockGivesTheLoginStampAndADayOffsetCountsANewActiveDay) {
+    // 2026-03-04 12:00:00 UTC, far from the real time.
+    const auto fixed = std::chrono::system_clock::time_point(std::chrono::seconds(1772625600));
+    fx_.server().Clock().SetSource([fixed] { return fixed; });
+    Answer first = client_.Login("4821abcd");
+    ASSERT_EQ(first.body["code"], 0) << first.body.dump();
+    EXPECT_EQ(first.body["data"]["loginTimeStamp"], "1772625600000");
+    EXPECT_EQ(first.body["data"]["activeDay"], 1);
+
+    EXPECT_EQ(client_.Login("4821abcd").body["data"]["activeDay"], 1);
+    fx_.server().Clock().SetDayOffset(1);
+    Answer nextDay = client_.Login("4821abcd");
+    EXPECT_EQ(nextDay.body["data"]["activeDay"], 2);
+    EXPECT_EQ(nextDay.body["data"]["loginTimeStamp"], std::to_string(1772625600000LL + 86'400'000LL));
+
+    // Back to the real clock.
+    fx_.server().Clock().SetSource({});
+    fx_.server().Clock().SetDayOffset(0);
+    const long long before = NowMillis();
+    const long long stamp =
+        std::stoll(client_.Login("4821abcd").body["data"]["loginTimeStamp"].get<std::string>());
+    EXPECT_GE(stamp, before);
+}
+
 TEST(AccountBuiltinTest, LoginTokenWorksWithTheGameEndpointsAndBalancesAreShared) {
     ServerFixture fx; // the built-in endpoint table
     Client client(fx);

@@ -40,23 +40,10 @@ constexpr unsigned char kAvatarPng[] = {
     0x9c, 0x63, 0xf8, 0xb0, 0xc0, 0xe0, 0x3f, 0x00, 0x07, 0x04, 0x02, 0xc0, 0xf6, 0xba,
     0xb6, 0x48, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
-long long NowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+std::string Today(const Context& context) { return ServerClock::LocalText(context.Now(), "%Y-%m-%d"); }
+std::string DateTime(const Context& context) {
+    return ServerClock::LocalText(context.Now(), "%Y-%m-%d %H:%M:%S");
 }
-
-std::string LocalTime(const char* format) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[64];
-    std::strftime(buffer, sizeof buffer, format, &local);
-    return buffer;
-}
-
-std::string Today() { return LocalTime("%Y-%m-%d"); }
-std::string DateTime() { return LocalTime("%Y-%m-%d %H:%M:%S"); }
 
 std::string RandomHex(int digits) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -229,7 +216,7 @@ Reply AccountEndpoints::Login(const RecordedRequest& request, Context& context) 
         }
     if (token.empty()) token = Tokens::Issue(store_);
 
-    const long long now = NowMillis();
+    const long long now = ServerClock::Millis(context.Now());
     json user;
     store_.Update(token, [&](json& state) {
         json& account = state["account"];
@@ -237,15 +224,16 @@ Reply AccountEndpoints::Login(const RecordedRequest& request, Context& context) 
             const std::string uk = RandomHex(16);
             std::string invitation = uk.substr(0, 6);
             for (char& c : invitation) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            account = {{"aid", aid},   {"uk", uk},           {"createTime", DateTime()},     {"nickname", ""},
-                       {"avatar", ""}, {"thirdPartType", 0}, {"invitationCode", invitation}, {"activeDay", 0},
-                       {"lastDay", ""}};
+            account = {
+                {"aid", aid},   {"uk", uk},           {"createTime", DateTime(context)}, {"nickname", ""},
+                {"avatar", ""}, {"thirdPartType", 0}, {"invitationCode", invitation},    {"activeDay", 0},
+                {"lastDay", ""}};
         }
         // The device's facts of its latest login.
         account["country"] = Text(body, "country");
         account["timezone"] = Text(body, "timezone");
         account["appkey"] = Text(body, "appkey");
-        const std::string today = Today();
+        const std::string today = Today(context);
         if (account.value("lastDay", std::string()) != today) {
             account["lastDay"] = today;
             account["activeDay"] = account.value("activeDay", 0) + 1;
@@ -361,7 +349,7 @@ Reply AccountEndpoints::Withdraw(const RecordedRequest& request, Context& contex
                        {"paymentTypeCode", payment},
                        {"assetType", kCashAsset},
                        {"billStatus", 1},
-                       {"createTime", DateTime()},
+                       {"createTime", DateTime(context)},
                        {"symbol", chosen->symbol},
                        {"paymentAccount", Text(body, "paymentAccount")},
                        {"paymentName", Text(body, "paymentName")},
@@ -425,7 +413,7 @@ Reply AccountEndpoints::Activated(const RecordedRequest& request, Context& conte
             break;
         }
     }
-    const long long now = NowMillis();
+    const long long now = ServerClock::Millis(context.Now());
     context.UpdateState([&](json& user) {
         json& step = user["activations"][appkey][device][std::to_string(eventType)];
         if (!step.is_object()) step = {{"count", 0}, {"first", now}};

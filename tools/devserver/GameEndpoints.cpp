@@ -34,15 +34,7 @@ std::string Trim(std::string_view text) {
     return std::string(text);
 }
 
-std::string Today() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday);
-    return buffer;
-}
+std::string Today(const Context& context) { return ServerClock::LocalText(context.Now(), "%Y-%m-%d"); }
 
 // A number as a whole-number text when it is one.
 std::string NumberText(double v) {
@@ -72,11 +64,10 @@ bool Matches(const AwardRule& rule, const json& extensions) {
 }
 
 // This game's part of the user state, its "today" counts rolled over to the current day.
-json& GameState(json& user, const std::string& code) {
+json& GameState(json& user, const std::string& code, const std::string& today) {
     if (!user["games"].is_object()) user["games"] = json::object();
     json& g = user["games"][code];
     if (!g.is_object()) g = json::object();
-    std::string today = Today();
     if (g.value("day", std::string()) != today) {
         g["day"] = today;
         g["today"] = json::object();
@@ -233,7 +224,8 @@ Reply GameEndpoints::Answer(const Context& context, const json& response) const 
     return reply;
 }
 
-json GameEndpoints::Data(const GameRules& rules, const json& user, const json& awards, bool doubled) const {
+json GameEndpoints::Data(const GameRules& rules, const json& user, const json& awards, bool doubled,
+                         const std::string& today) const {
     json data = json::object();
     data["versionId"] = table_->Version();
     data["doubled"] = doubled;
@@ -250,7 +242,7 @@ json GameEndpoints::Data(const GameRules& rules, const json& user, const json& a
                                                                               : json::object();
         json probe = json::object();
         probe["games"][rules.code] = g;
-        const json& state = GameState(probe, rules.code);
+        const json& state = GameState(probe, rules.code, today);
         json extension = rules.state;
         for (const auto& counter : rules.counters)
             extension[counter.name] = NumberText(CounterOf(state, counter));
@@ -270,7 +262,7 @@ Reply GameEndpoints::Start(const RecordedRequest& request, Context& context) {
     const GameRules* rules = nullptr;
     if (auto refusal = OpenGame(request, context, body, rules)) return *refusal;
     json response = Response(0, "success");
-    response["data"] = Data(*rules, context.State(), json::array(), false);
+    response["data"] = Data(*rules, context.State(), json::array(), false, Today(context));
     return Answer(context, response);
 }
 
@@ -300,7 +292,7 @@ Reply GameEndpoints::Finished(const RecordedRequest& request, Context& context) 
 
     json response;
     context.UpdateState([&](json& user) {
-        json& g = GameState(user, rules->code);
+        json& g = GameState(user, rules->code, Today(context));
         json awards = json::array();
         if (rule && rule->dailyLimit > 0 && g["today"].value(rule->name, 0) >= rule->dailyLimit) {
             response = Response(kLimitReached, rules->limitMessage);
@@ -331,7 +323,7 @@ Reply GameEndpoints::Finished(const RecordedRequest& request, Context& context) 
             }
             response = Response(0, "success");
         }
-        response["data"] = Data(*rules, user, awards, false);
+        response["data"] = Data(*rules, user, awards, false, Today(context));
     });
     return Answer(context, response);
 }
@@ -342,7 +334,7 @@ Reply GameEndpoints::Doubled(const RecordedRequest& request, Context& context) {
     if (auto refusal = OpenGame(request, context, body, rules)) return *refusal;
     json response;
     context.UpdateState([&](json& user) {
-        json& g = GameState(user, rules->code);
+        json& g = GameState(user, rules->code, Today(context));
         json last = g.value("lastAwards", json::array());
         json awards = json::array();
         if (!last.is_array() || last.empty()) {
@@ -358,7 +350,7 @@ Reply GameEndpoints::Doubled(const RecordedRequest& request, Context& context) {
             awards = last;
             response = Response(0, "success");
         }
-        response["data"] = Data(*rules, user, awards, response["code"] == 0);
+        response["data"] = Data(*rules, user, awards, response["code"] == 0, Today(context));
     });
     return Answer(context, response);
 }
@@ -376,7 +368,7 @@ Reply GameEndpoints::Stat(const RecordedRequest& request, Context& context) {
     const GameRules* rules = nullptr;
     if (auto refusal = OpenGame(request, context, body, rules)) return *refusal;
     context.UpdateState([&](json& user) {
-        json& g = GameState(user, rules->code);
+        json& g = GameState(user, rules->code, Today(context));
         g["stats"] = g.value("stats", 0) + 1;
     });
     return Answer(context, Response(0, "success"));

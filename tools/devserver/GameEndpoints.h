@@ -87,8 +87,9 @@ class GameEndpoints : public std::enable_shared_from_this<GameEndpoints> {
                                   const GameRules*& rules);
     // The enciphered 200 reply of a response record.
     Reply Answer(const Context& context, const nlohmann::json& response) const;
+    // `today` is the request's local date ("YYYY-MM-DD"), for the daily counts.
     nlohmann::json Data(const GameRules& rules, const nlohmann::json& user, const nlohmann::json& awards,
-                        bool doubled) const;
+                        bool doubled, const std::string& today) const;
     double Draw(const AmountRange& range);
 
     std::optional<GameTable> table_;

@@ -234,7 +234,7 @@ Reply Server::Answer(const RecordedRequest& request) {
     if (!handler)
         return pathKnown ? Reply::Error(405, 405, "method not allowed") : Reply::Error(404, 404, "not found");
 
-    Context context(state_, request.Header("Authorization").value_or(""), std::move(settings));
+    Context context(state_, request.Header("Authorization").value_or(""), std::move(settings), clock_.Now());
     try {
         return handler(request, context);
     } catch (const std::exception& e) {

@@ -22,6 +22,7 @@
 #include "devserver/Endpoint.h"
 #include "devserver/RecordedRequest.h"
 #include "devserver/Reply.h"
+#include "devserver/ServerClock.h"
 #include "devserver/UserStateStore.h"
 
 #include <nlohmann/json.hpp>
@@ -95,6 +96,9 @@ class Server {
     void ClearQueuedReplies();
     std::size_t QueuedReplies(const std::string& path) const;
 
+    // The clock every handler reads (real time until given another source).
+    ServerClock& Clock() { return clock_; }
+
     // Per-user state (see UserStateStore).
     nlohmann::json State(const std::string& token) const { return state_.Get(token); }
     bool UpdateState(const std::string& token, const std::function<void(nlohmann::json&)>& change) {
@@ -124,6 +128,7 @@ class Server {
     std::condition_variable stopSignal_;
     std::atomic<bool> stopping_{false};
 
+    ServerClock clock_;
     UserStateStore state_;
     std::unique_ptr<HttpListener> listener_;
     std::thread thread_;
