@@ -4,6 +4,8 @@
 
 namespace MoneySystem {
 
+void GameBubble__Timing::Init(const std::optional<std::string>&) {}
+
 void GameBubble__Timing::GetGameAward() { engine::Log::Info("GameBubble__timing claim"); }
 
 } // namespace MoneySystem

@@ -8,6 +8,7 @@ namespace MoneySystem {
 
 class GameBubble__Timing : public BaseSystem {
   public:
+    void Init(const std::optional<std::string>& json) override;
     // Claims one award; the caller learns nothing of the outcome.
     void GetGameAward();
 };
