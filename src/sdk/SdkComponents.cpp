@@ -2,8 +2,12 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/io/PropertyReader.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Text.h"
 #include "sdk/QMSDK.h"
 #include "sdk/ui/QMCanvas.h"
+#include "sdk/ui/QMLoadingView.h"
+#include "sdk/ui/QMToastView.h"
 
 namespace {
 
@@ -22,4 +26,17 @@ void RegisterSdkComponents() {
     // Views.
     registry.Register<QM::QMCanvas>(
         "QM::QMCanvas", [](QM::QMCanvas& c, const engine::PropertyReader& p) { LoadViewProperties(c, p); });
+    registry.Register<QM::QMToastView>(
+        "QM::QMToastView", [](QM::QMToastView& c, const engine::PropertyReader& p) {
+            LoadViewProperties(c, p);
+            if (p.Has("toast")) c.toast = p.Object("toast");
+            if (p.Has("contentText")) c.contentText = p.Component<engine::Text>("contentText");
+            if (p.Has("canvasGroup")) c.canvasGroup = p.Component<engine::CanvasGroup>("canvasGroup");
+        });
+    registry.Register<QM::QMLoadingView>("QM::QMLoadingView",
+                                         [](QM::QMLoadingView& c, const engine::PropertyReader& p) {
+                                             LoadViewProperties(c, p);
+                                             if (p.Has("loadingTrans"))
+                                                 c.loadingTrans = p.Object("loadingTrans");
+                                         });
 }
