@@ -53,7 +53,9 @@ void StepSystem::Init(const std::optional<std::string>& json) {
 void StepSystem::Walk(Notification& notification) { Compare(notification.GetFloat("Step")); }
 
 void StepSystem::NewThreshold() {
-    stepNumber = static_cast<float>(engine::Random::Range(step.rangeMin, step.rangeMax));
+    const int threshold =
+        step.rangeMax > step.rangeMin ? engine::Random::Range(step.rangeMin, step.rangeMax) : step.rangeMin;
+    stepNumber = static_cast<float>(threshold);
     if (stepNumber <= 0)
         engine::Log::Warning("StepSystem: walking-step range " + std::to_string(step.rangeMin) + " to " +
                              std::to_string(step.rangeMax) +
