@@ -29,4 +29,10 @@ void GameClient::FetchGameAward(const std::string& gameCode, QM::GameNet::FetchG
     net->FetchGameAward(gameCode, std::move(done), std::move(extends));
 }
 
+void GameClient::LogAnswer(const std::string& gameCode, const char* what, bool success,
+                           const std::optional<std::string>& code, const std::optional<std::string>& errMsg) {
+    engine::Log::Info(gameCode + " " + what + ": success=" + (success ? "true" : "false") +
+                      " code=" + code.value_or("") + " msg=" + errMsg.value_or(""));
+}
+
 } // namespace MoneySystem

@@ -5,6 +5,7 @@
 #include "sdk/net/GameNet.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace MoneySystem {
@@ -20,6 +21,10 @@ class GameClient {
     // A claim of a server game's award (QM::GameNet::FetchGameAward); `extends` may be null.
     static void FetchGameAward(const std::string& gameCode, QM::GameNet::FetchGameComplete done,
                                std::shared_ptr<QM::GameServerRequestExtends> extends = nullptr);
+
+    // One log line for an answer: "<gameCode> <what>: success=... code=... msg=...".
+    static void LogAnswer(const std::string& gameCode, const char* what, bool success,
+                          const std::optional<std::string>& code, const std::optional<std::string>& errMsg);
 };
 
 } // namespace MoneySystem

@@ -21,13 +21,6 @@ constexpr int kSeedMin = 100, kSeedEnd = 240;
 constexpr int kRaiseMin = 160, kRaiseEnd = 450;
 constexpr int kLowerMin = 60, kLowerEnd = 210;
 
-void LogAnswer(const char* what, bool success, const std::optional<std::string>& code,
-               const std::optional<std::string>& errMsg) {
-    engine::Log::Info(std::string("GameTurnTable__new ") + what +
-                      ": success=" + (success ? "true" : "false") + " code=" + code.value_or("") +
-                      " msg=" + errMsg.value_or(""));
-}
-
 } // namespace
 
 GameTurnTable::~GameTurnTable() {
@@ -72,7 +65,7 @@ void GameTurnTable::Start(Callback callback) {
                                                    const std::optional<std::string>& errMsg,
                                                    std::shared_ptr<QM::GameData> data) {
             if (callback) callback(success, data);
-            LogAnswer("state", success, code, errMsg);
+            GameClient::LogAnswer(GameCode, "state", success, code, errMsg);
         });
 }
 
@@ -82,7 +75,7 @@ void GameTurnTable::Finished(Callback callback) {
                                                    const std::optional<std::string>& errMsg,
                                                    std::shared_ptr<QM::GameData> data) {
             if (callback) callback(success, data);
-            LogAnswer("claim", success, code, errMsg);
+            GameClient::LogAnswer(GameCode, "claim", success, code, errMsg);
         });
 }
 

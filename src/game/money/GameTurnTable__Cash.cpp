@@ -1,6 +1,5 @@
 #include "game/money/GameTurnTable__Cash.h"
 
-#include "engine/platform/Log.h"
 #include "game/money/GameClient.h"
 #include "sdk/net/game/GameData.h"
 
@@ -9,17 +8,6 @@
 #include <utility>
 
 namespace MoneySystem {
-
-namespace {
-
-void LogAnswer(const char* what, bool success, const std::optional<std::string>& code,
-               const std::optional<std::string>& errMsg) {
-    engine::Log::Info(std::string("GameTurnTable__cash ") + what +
-                      ": success=" + (success ? "true" : "false") + " code=" + code.value_or("") +
-                      " msg=" + errMsg.value_or(""));
-}
-
-} // namespace
 
 void GameTurnTable__Cash::Init(const std::optional<std::string>&) { Start(nullptr); }
 
@@ -40,7 +28,7 @@ void GameTurnTable__Cash::Start(Callback callback) {
             auto wheel = self.lock();
             if (success && wheel) wheel->KeepCounts(data);
             if (callback) callback(success, data);
-            LogAnswer("state", success, code, errMsg);
+            GameClient::LogAnswer(GameCode, "state", success, code, errMsg);
         });
 }
 
@@ -52,7 +40,7 @@ void GameTurnTable__Cash::Finished(Callback callback) {
                                                          std::shared_ptr<QM::GameData> data) {
             if (callback) callback(success, data);
             if (auto wheel = self.lock(); success && wheel) wheel->KeepCounts(data);
-            LogAnswer("claim", success, code, errMsg);
+            GameClient::LogAnswer(GameCode, "claim", success, code, errMsg);
         });
 }
 

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -19,30 +18,7 @@ namespace {
 
 using money_test::kFinished;
 using money_test::kStart;
-
-// Draws come from scripts (the lower end once a script runs out); every range asked for is recorded.
-class ScriptedRandom : public engine::RandomSource {
-  public:
-    std::deque<int> ints;
-    std::deque<float> floats;
-    std::vector<std::pair<int, int>> askedInts;
-    int floatDraws = 0;
-
-    int Range(int min, int maxExclusive) override {
-        askedInts.emplace_back(min, maxExclusive);
-        if (ints.empty()) return min;
-        int v = ints.front();
-        ints.pop_front();
-        return v;
-    }
-    float Range(float min, float) override {
-        ++floatDraws;
-        if (floats.empty()) return min;
-        float v = floats.front();
-        floats.pop_front();
-        return v;
-    }
-};
+using money_test::ScriptedRandom;
 
 class GameTurnTableTest : public money_test::MoneyServerTest {
   protected:
@@ -73,14 +49,14 @@ TEST_F(GameTurnTableTest, TheFigureIsSeededFromTheLocalTimeOfDay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.second);
         rt().GetClock().SetManual(engine::DateTime(2024, 5, 1, c.utcHour, c.utcMinute, c.utcSecond));
-        random->askedInts.clear();
+        random->asked.clear();
         random->ints = {c.r};
         auto wheel = std::make_shared<MoneySystem::GameTurnTable>();
         wheel->Init(std::nullopt);
         EXPECT_EQ(wheel->Second, c.second);
         EXPECT_EQ(wheel->total, c.total);
-        ASSERT_EQ(random->askedInts.size(), 1u);
-        EXPECT_EQ(random->askedInts[0], std::make_pair(100, 240));
+        ASSERT_EQ(random->asked.size(), 1u);
+        EXPECT_EQ(random->asked[0], std::make_pair(100, 240));
     }
     EXPECT_TRUE(server.Requests().empty());
 }
@@ -106,12 +82,12 @@ TEST_F(GameTurnTableTest, EachTickRaisesOrLowersTheFigure) {
         SCOPED_TRACE(c.name);
         MoneySystem::GameTurnTable wheel;
         wheel.total = c.before;
-        random->askedInts.clear();
+        random->asked.clear();
         random->floats = {c.v};
         random->ints = c.draws;
         wheel.Tick();
         EXPECT_EQ(wheel.total, c.after);
-        EXPECT_EQ(random->askedInts, c.asked);
+        EXPECT_EQ(random->asked, c.asked);
     }
 }
 

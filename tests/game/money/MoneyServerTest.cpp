@@ -29,6 +29,22 @@ class Delegate : public QM::GameNet::GameNetDelegate {
 
 } // namespace
 
+int ScriptedRandom::Range(int min, int maxExclusive) {
+    asked.emplace_back(min, maxExclusive);
+    if (ints.empty()) return min;
+    int v = ints.front();
+    ints.pop_front();
+    return v;
+}
+
+float ScriptedRandom::Range(float min, float) {
+    ++floatDraws;
+    if (floats.empty()) return min;
+    float v = floats.front();
+    floats.pop_front();
+    return v;
+}
+
 MoneyServerTest::MoneyServerTest() {
     QM::QMConfig::OverrideServerUrls(server.BaseUrl());
     QM::OxaNet::token = server.IssueToken();

@@ -1,11 +1,13 @@
 #pragma once
 // Base of the reward-system tests that talk to the local reward server: the runtime of RuntimeFixture,
 // a ServerFixture whose game endpoints serve a table the test gives (so that the tests do not depend on
-// tools/devserver/games.json), a game client on the scene and an empty money-system registry.
+// tools/devserver/games.json), a game client on the scene and an empty money-system registry. Also a
+// scripted random source for the draws of the reward systems.
 #include "support/RuntimeFixture.h"
 #include "support/ServerFixture.h"
 
 #include "devserver/GameEndpoints.h"
+#include "engine/core/Random.h"
 #include "framework/DelMessageHandle.h"
 #include "framework/Notification.h"
 #include "sdk/net/GameNet.h"
@@ -13,12 +15,27 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace money_test {
+
+// Draws come from scripts (the lower end once a script runs out); every integer range asked for is
+// recorded and float draws are counted.
+class ScriptedRandom : public engine::RandomSource {
+  public:
+    std::deque<int> ints;
+    std::deque<float> floats;
+    std::vector<std::pair<int, int>> asked;
+    int floatDraws = 0;
+
+    int Range(int min, int maxExclusive) override;
+    float Range(float min, float max) override;
+};
 
 class MoneyServerTest : public testing_support::RuntimeFixture {
   protected:

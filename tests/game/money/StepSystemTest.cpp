@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <deque>
 #include <locale>
 #include <memory>
 #include <string>
@@ -21,22 +20,7 @@
 namespace {
 
 using money_test::kFinished;
-
-// Integer draws come from a script (the lower end once it runs out); every range asked for is recorded.
-class ScriptedRandom : public engine::RandomSource {
-  public:
-    std::deque<int> ints;
-    std::vector<std::pair<int, int>> asked;
-
-    int Range(int min, int maxExclusive) override {
-        asked.emplace_back(min, maxExclusive);
-        if (ints.empty()) return min;
-        int v = ints.front();
-        ints.pop_front();
-        return v;
-    }
-    float Range(float min, float) override { return min; }
-};
+using money_test::ScriptedRandom;
 
 std::string Record(int rangeMin, int rangeMax) {
     return nlohmann::json{{"id", "walk"}, {"awardType", 0}, {"rangeMin", rangeMin}, {"rangeMax", rangeMax}}
