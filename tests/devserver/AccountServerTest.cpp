@@ -3,6 +3,7 @@
 // "Authorization".
 #include "devserver/AccountEndpoints.h"
 #include "devserver/GameEndpoints.h"
+#include "devserver/ReplyCodes.h"
 #include "devserver/Tokens.h"
 #include "devserver/WireCipher.h"
 #include "support/ScratchDir.h"
@@ -297,7 +298,7 @@ TEST_F(AccountServerTest, WithdrawalPaysATierWithinTheBalanceAndRefusesTheRest) 
     // Neither covers it now.
     Answer third = client_.Post("/api/v1/withdrawal", Withdrawal(5));
     EXPECT_EQ(third.status, 200);
-    EXPECT_EQ(third.body["code"], AccountEndpoints::kBalanceTooLow);
+    EXPECT_EQ(third.body["code"], devserver::ReplyCode::kBalanceTooLow);
     EXPECT_FALSE(third.body.contains("data"));
     EXPECT_DOUBLE_EQ(StoredBalance(0), 10000);
     EXPECT_DOUBLE_EQ(StoredBalance(3), 10000);
@@ -306,13 +307,14 @@ TEST_F(AccountServerTest, WithdrawalPaysATierWithinTheBalanceAndRefusesTheRest) 
     EXPECT_EQ(client_.Post("/api/v1/withdrawal", Withdrawal(static_cast<float>(0.3))).body["code"], 0);
     EXPECT_DOUBLE_EQ(StoredBalance(0), 7000);
     EXPECT_EQ(client_.Post("/api/v1/withdrawal", Withdrawal(0.3)).body["code"],
-              AccountEndpoints::kTierUsedUp);
+              devserver::ReplyCode::kTierUsedUp);
     EXPECT_DOUBLE_EQ(StoredBalance(0), 7000);
 
     // No tier of that value for that payment type.
-    EXPECT_EQ(client_.Post("/api/v1/withdrawal", Withdrawal(7)).body["code"], AccountEndpoints::kNoSuchTier);
+    EXPECT_EQ(client_.Post("/api/v1/withdrawal", Withdrawal(7)).body["code"],
+              devserver::ReplyCode::kNoSuchTier);
     EXPECT_EQ(client_.Post("/api/v1/withdrawal", Withdrawal(10, "Wechat")).body["code"],
-              AccountEndpoints::kNoSuchTier);
+              devserver::ReplyCode::kNoSuchTier);
 
     Answer history = client_.Get("/api/v1/withdrawals", "random=9&");
     ASSERT_EQ(history.body["data"].size(), 3u);

@@ -3,9 +3,12 @@
 // "Authorization", enciphered replies.
 #include "devserver/GameEndpoints.h"
 #include "devserver/GameTable.h"
+#include "devserver/ReplyCodes.h"
 #include "devserver/SettingsFile.h"
 #include "devserver/Tokens.h"
 #include "devserver/WireCipher.h"
+#include "engine/io/JsonFields.h"
+#include "sdk/net/game/GameServerResponse.h"
 #include "support/ScratchDir.h"
 #include "support/ServerFixture.h"
 
@@ -14,9 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 using devserver::GameEndpoints;
 using devserver::GameTable;
@@ -46,8 +52,33 @@ const char* kTable = R"({
       "awards": [
         {"name": "punch", "match": {"cityId": "*", "punchId": "*"}, "awardType": 0, "amount": 500},
         {"name": "right", "match": {"scenicId": "*", "answerId": "1"}, "awardType": 0, "amount": 200},
-        {"name": "wrong", "match": {"scenicId": "*", "answerId": "2"}, "awardType": 3, "amount": 2}
+        {"name": "wrong", "match": {"scenicId": "*", "answerId": "2"}, "awardType": 3, "amount": 2},
+        {"name": "step", "match": {"step": "*"}, "awardType": 0, "amount": 150},
+        {"name": "levelIngot", "match": {"level": ["10", "20"]}, "unset": ["ticket"], "awardType": 3, "amount": 5},
+        {"name": "level", "match": {"level": "*"}, "unset": ["ticket"], "awardType": 0, "amount": 300}
       ]
+    },
+    "GameTurnTable__new": {
+      "extensionKey": "GameTurnTable__new", "state": {"tiems": {"freeTotalTimes": "2"}},
+      "limitMessage": "今日抽奖次数已用完",
+      "wheel": {"cellsKey": "awards", "dailySpins": 3, "cells": [
+        {"id": 4, "awardType": 0, "amount": 100, "title": "100金币", "weight": 0},
+        {"id": 7, "awardType": 3, "amount": 20, "showType": 1, "title": "20元宝", "rewardId": "r7", "weight": 1},
+        {"id": 9, "awardType": 0, "amount": 900, "weight": 0}]}
+    },
+    "GameTurnTable__cash": {
+      "extensionKey": "GameTurnTable__cash", "state": {"tiems": 0},
+      "wheel": {"cellsKey": "cashAwards", "prizeKey": "awards", "ticketCost": 2, "cells": [
+        {"id": 3, "awardType": 0, "amount": 5000, "title": "0.5元", "weight": 1},
+        {"id": 5, "awardType": 0, "amount": 1000000, "title": "100元", "weight": 0}]}
+    },
+    "GameTaskNewPlayer__task": {
+      "extensionKey": "GameTaskNewPlayer__task",
+      "taskList": {"day": 3, "open": 1,
+        "boxAwards": [{"id": "b1", "awardType": 0, "amount": 1}, {"id": "b2", "awardType": 3, "amount": 40}],
+        "tasks": [{"id": "1", "description": "买猫", "multiple": "2", "award": {"id": "t1", "awardType": 0, "amount": 100}},
+                  {"id": "2", "award": {"id": "t2", "awardType": 0, "amount": 200}},
+                  {"id": "8", "description": "全部", "boxAward": 1}]}
     },
     "GameBubble__timing": {
       "extensionKey": "GameBubble__timing", "state": {"json": "{1,5}"}, "todayCountKey": "paidToday",
@@ -82,8 +113,11 @@ json Request(const std::string& gameCode, json extensions = nullptr) {
 }
 
 json Extensions(std::initializer_list<std::pair<const char*, const char*>> set) {
-    json e = {{"ticket", nullptr},   {"cityId", nullptr},  {"punchId", nullptr},    {"scenicId", nullptr},
-              {"answerId", nullptr}, {"addGold", nullptr}, {"addYuanbao", nullptr}, {"scenic", 0}};
+    json e = {{"ticket", nullptr},  {"step", nullptr},       {"level", nullptr},
+              {"addGold", nullptr}, {"addYuanbao", nullptr}, {"doubleAward", nullptr},
+              {"punchId", nullptr}, {"scenicId", nullptr},   {"answerId", nullptr},
+              {"scenic", 0},        {"cityId", nullptr},     {"eventId", nullptr},
+              {"day", nullptr}};
     for (const auto& [k, v] : set) e[k] = v;
     return e;
 }
@@ -95,8 +129,8 @@ struct Answer {
 
 class GameServerTest : public ::testing::Test {
   protected:
-    GameServerTest() {
-        games_ = GameEndpoints::Create(TestTable());
+    explicit GameServerTest(GameTable table = TestTable()) {
+        games_ = GameEndpoints::Create(std::move(table));
         games_->Register(fx_.server());
         fx_.server().SetSetting(GameEndpoints::kKeySetting, kKey);
         fx_.server().SetSetting(GameEndpoints::kIvSetting, kIv);
@@ -127,6 +161,14 @@ class GameServerTest : public ::testing::Test {
         std::string headers = "Content-Type: application/json\r\nAuthorization: " + token.value_or(token_) +
                               "\r\nsign: " + WireCipher::Md5Hex(plain) + "\r\n";
         return SendWire(path, *WireCipher::Encrypt(plain, kKey, kIv), headers);
+    }
+
+    // A game's own refusal: HTTP 200 with its code and message, and no award.
+    static void ExpectRefusal(const Answer& a, int code, const std::string& msg) {
+        EXPECT_EQ(a.status, 200);
+        EXPECT_EQ(a.body["code"], code);
+        EXPECT_EQ(a.body["msg"], msg);
+        EXPECT_EQ(a.body["data"]["awards"], json::array());
     }
 
     double Balance(const Answer& a, int awardType) {
@@ -198,7 +240,7 @@ TEST_F(GameServerTest, StartFinishedDoubledRoundTripPaysAsTheTableSays) {
 
     Answer again = Call("/api/v1/game/doubled", Request("GameLanternCat"));
     EXPECT_EQ(again.status, 200);
-    EXPECT_EQ(again.body["code"], GameEndpoints::kAlreadyDoubled);
+    EXPECT_EQ(again.body["code"], devserver::ReplyCode::kAlreadyDoubled);
     EXPECT_EQ(Balance(again, 0), 1000);
 
     // Balances live in the state of the token's user, not of someone else.
@@ -210,7 +252,7 @@ TEST_F(GameServerTest, StartFinishedDoubledRoundTripPaysAsTheTableSays) {
 TEST_F(GameServerTest, DoublingWithoutAnAwardPaysNothing) {
     Answer a = Call("/api/v1/game/doubled", Request("GameLanternCat"));
     EXPECT_EQ(a.status, 200);
-    EXPECT_EQ(a.body["code"], GameEndpoints::kNothingToDouble);
+    EXPECT_EQ(a.body["code"], devserver::ReplyCode::kNothingToDouble);
     EXPECT_EQ(Balance(a, 0), 0);
 }
 
@@ -227,12 +269,21 @@ TEST_F(GameServerTest, AwardIsPickedByTheExtensionFieldsSent) {
         {"quiz wrong", Extensions({{"scenicId", "4"}, {"answerId", "2"}}), 0, 3, 2},
         {"left-out members instead of nulls", json{{"scenicId", "4"}, {"answerId", "1"}}, 0, 0, 200},
         {"numbers for texts", json{{"cityId", 2}, {"punchId", 3}}, 0, 0, 500},
-        {"half a check-in", Extensions({{"cityId", "1"}}), GameEndpoints::kNoMatchingAward, 0, 0},
+        {"half a check-in", Extensions({{"cityId", "1"}}), devserver::ReplyCode::kNoMatchingAward, 0, 0},
         {"empty text is unset", Extensions({{"cityId", "1"}, {"punchId", ""}}),
-         GameEndpoints::kNoMatchingAward, 0, 0},
+         devserver::ReplyCode::kNoMatchingAward, 0, 0},
         {"unknown answer", Extensions({{"scenicId", "4"}, {"answerId", "3"}}),
-         GameEndpoints::kNoMatchingAward, 0, 0},
-        {"no extensions", nullptr, GameEndpoints::kNoMatchingAward, 0, 0},
+         devserver::ReplyCode::kNoMatchingAward, 0, 0},
+        {"walking step", Extensions({{"step", "0.7"}}), 0, 0, 150},
+        {"walking step, comma decimal", Extensions({{"step", "0,7"}}), 0, 0, 150},
+        {"merge level", Extensions({{"level", "3"}}), 0, 0, 300},
+        {"merge level paying ingots", Extensions({{"level", "10"}}), 0, 3, 5},
+        {"another ingot level", json{{"level", 20}}, 0, 3, 5},
+        {"ticket claim is no merge claim", Extensions({{"level", "3"}, {"ticket", "1"}}),
+         devserver::ReplyCode::kNoMatchingAward, 0, 0},
+        {"ticket claim at an ingot level", Extensions({{"level", "10"}, {"ticket", "1"}}),
+         devserver::ReplyCode::kNoMatchingAward, 0, 0},
+        {"no extensions", nullptr, devserver::ReplyCode::kNoMatchingAward, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,10 +309,7 @@ TEST_F(GameServerTest, DailyLimitStopsPayingWithTheLimitMessage) {
         EXPECT_EQ(a.body["data"]["extensions"]["GameBubble__timing"]["json"], "{1,5}");
     }
     Answer limited = Call("/api/v1/game/finished", Request("GameBubble__timing"));
-    EXPECT_EQ(limited.status, 200);
-    EXPECT_EQ(limited.body["code"], GameEndpoints::kLimitReached);
-    EXPECT_EQ(limited.body["msg"], "红包领取次数已用完");
-    EXPECT_EQ(limited.body["data"]["awards"], json::array());
+    ExpectRefusal(limited, devserver::ReplyCode::kDailyLimit, "红包领取次数已用完");
     EXPECT_DOUBLE_EQ(Balance(limited, 8), 1.0); // balances still come with the refusal
 }
 
@@ -288,6 +336,180 @@ TEST_F(GameServerTest, MoneyBoxDepositsAddToItsStateExtension) {
     EXPECT_THAT(bad.body["msg"].get<std::string>(), HasSubstr("addYuanbao"));
     Answer after = Call("/api/v1/game/start", Request("GameMoneyBox"));
     EXPECT_EQ(after.body["data"]["extensions"]["gameMoneyBox"]["haveYuanbao"], "101");
+}
+
+// A time far from the real one, at noon, so that a day offset is the only change of day.
+void FixNoon(devserver::Server& server) {
+    const auto noon = std::chrono::system_clock::time_point(std::chrono::seconds(1772625600)); // 2026-03-04
+    server.Clock().SetSource([noon] { return noon; });
+}
+
+TEST_F(GameServerTest, WheelDrawsByWeightAndCountsDownTodaysSpins) {
+    FixNoon(fx_.server());
+    Answer start = Call("/api/v1/game/start", Request("GameTurnTable__new"));
+    ASSERT_EQ(start.body["code"], 0);
+    const json wheel = start.body["data"]["extensions"]["GameTurnTable__new"];
+    EXPECT_EQ(wheel["tiems"], (json{{"freeTotalTimes", "2"}}));
+    EXPECT_EQ(wheel["remainsTimes"], 3);
+    ASSERT_EQ(wheel["awards"].size(), 3u);
+    // The cells as the client reads them; the weights stay on the server.
+    EXPECT_EQ(wheel["awards"][1], (json{{"id", 7},
+                                        {"awardType", 3},
+                                        {"currency", "YUANBAO"},
+                                        {"amount", 20},
+                                        {"showType", 1},
+                                        {"title", "20元宝"},
+                                        {"rewardId", "r7"}}));
+
+    for (int spin = 1; spin <= 3; ++spin) {
+        SCOPED_TRACE(spin);
+        Answer a = Call("/api/v1/game/finished", Request("GameTurnTable__new"));
+        ASSERT_EQ(a.body["code"], 0);
+        ASSERT_EQ(a.body["data"]["awards"].size(), 1u);
+        // Only the cell of weight 1 can be drawn; the award's id is its cell's.
+        EXPECT_EQ(a.body["data"]["awards"][0]["id"], "7");
+        EXPECT_EQ(a.body["data"]["awards"][0]["awardType"], 3);
+        EXPECT_EQ(a.body["data"]["awards"][0]["amount"], 20);
+        EXPECT_EQ(Balance(a, 3), 7 + 20 * spin);
+        EXPECT_EQ(a.body["data"]["extensions"]["GameTurnTable__new"]["remainsTimes"], 3 - spin);
+    }
+    Answer none = Call("/api/v1/game/finished", Request("GameTurnTable__new"));
+    ExpectRefusal(none, devserver::ReplyCode::kDailyLimit, "今日抽奖次数已用完");
+    EXPECT_EQ(Balance(none, 3), 67);
+    EXPECT_EQ(none.body["data"]["extensions"]["GameTurnTable__new"]["remainsTimes"], 0);
+    // A wheel prize is not doubled afterwards.
+    EXPECT_EQ(Call("/api/v1/game/doubled", Request("GameTurnTable__new")).body["code"],
+              devserver::ReplyCode::kNothingToDouble);
+
+    // Another user has spins of their own; the next day brings this user's back.
+    Answer other = Call("/api/v1/game/start", Request("GameTurnTable__new"), fx_.IssueToken());
+    EXPECT_EQ(other.body["data"]["extensions"]["GameTurnTable__new"]["remainsTimes"], 3);
+    fx_.server().Clock().SetDayOffset(1);
+    Answer nextDay = Call("/api/v1/game/finished", Request("GameTurnTable__new"));
+    EXPECT_EQ(nextDay.body["code"], 0);
+    EXPECT_EQ(nextDay.body["data"]["extensions"]["GameTurnTable__new"]["remainsTimes"], 2);
+}
+
+TEST_F(GameServerTest, CashWheelSpinsCostTheTicketsTheUserHolds) {
+    FixNoon(fx_.server());
+    Answer start = Call("/api/v1/game/start", Request("GameTurnTable__cash"));
+    const json cash = start.body["data"]["extensions"]["GameTurnTable__cash"];
+    EXPECT_EQ(cash["tickets"], 2);
+    EXPECT_EQ(cash["haveTickets"], 0);
+    EXPECT_EQ(cash["awards"], nullptr);
+    EXPECT_EQ(cash["cashAwards"].size(), 2u);
+    EXPECT_EQ(cash["tiems"], 0);
+
+    Answer poor = Call("/api/v1/game/finished", Request("GameTurnTable__cash"));
+    ExpectRefusal(poor, devserver::ReplyCode::kTooFewTickets, "抽奖券不足");
+    EXPECT_EQ(Balance(poor, 0), 0);
+
+    fx_.server().UpdateState(token_, [](json& s) { s["games"]["GameTurnTable__cash"]["haveTickets"] = 5; });
+    for (int spin = 1; spin <= 2; ++spin) {
+        SCOPED_TRACE(spin);
+        Answer a = Call("/api/v1/game/finished", Request("GameTurnTable__cash"));
+        ASSERT_EQ(a.body["code"], 0);
+        const json& ext = a.body["data"]["extensions"]["GameTurnTable__cash"];
+        EXPECT_EQ(ext["haveTickets"], 5 - 2 * spin);
+        ASSERT_EQ(a.body["data"]["awards"].size(), 1u);
+        EXPECT_EQ(a.body["data"]["awards"][0]["id"], "3");
+        EXPECT_EQ(ext["awards"], a.body["data"]["awards"][0]); // the prize, also in the wheel's record
+        EXPECT_EQ(Balance(a, 0), 5000 * spin);
+    }
+    Answer third = Call("/api/v1/game/finished", Request("GameTurnTable__cash"));
+    EXPECT_EQ(third.body["code"], devserver::ReplyCode::kTooFewTickets);
+    EXPECT_EQ(Balance(third, 0), 10000);
+
+    // Tickets are kept over days, and are the user's own.
+    fx_.server().Clock().SetDayOffset(1);
+    Answer later = Call("/api/v1/game/start", Request("GameTurnTable__cash"));
+    EXPECT_EQ(later.body["data"]["extensions"]["GameTurnTable__cash"]["haveTickets"], 1);
+    Answer other = Call("/api/v1/game/start", Request("GameTurnTable__cash"), fx_.IssueToken());
+    EXPECT_EQ(other.body["data"]["extensions"]["GameTurnTable__cash"]["haveTickets"], 0);
+}
+
+TEST_F(GameServerTest, NewPlayerTasksPayOncePerUserAndDoubleByTheirMultiple) {
+    Answer start = Call("/api/v1/game/start", Request("GameTaskNewPlayer__task"));
+    const json list = start.body["data"]["extensions"]["GameTaskNewPlayer__task"];
+    ASSERT_EQ(list["events"].size(), 1u);
+    const json& event = list["events"][0];
+    EXPECT_EQ(event["day"], 3);
+    ASSERT_EQ(event["eventAward"].size(), 3u);
+    EXPECT_EQ(event["eventAward"][0], (json{{"taked", 0},
+                                            {"description", "买猫"},
+                                            {"multiple", "2"},
+                                            {"id", "1"},
+                                            {"award",
+                                             {{"id", "t1"},
+                                              {"awardType", 0},
+                                              {"currency", "GOLD"},
+                                              {"amount", 100},
+                                              {"extra", 0},
+                                              {"amountType", 0},
+                                              {"ac", ""}}}}));
+    EXPECT_EQ(event["eventAward"][1]["multiple"], nullptr);
+    EXPECT_EQ(event["eventAward"][2]["multiple"], nullptr);
+    ASSERT_EQ(list["boxAwards"].size(), 2u);
+    EXPECT_EQ(event["eventAward"][2]["award"], list["boxAwards"][1]);
+
+    const struct {
+        const char* name;
+        json extensions;
+        int code;
+        int awardType;
+        double amount;
+        bool doubled;
+    } claims[] = {
+        {"unknown task", Extensions({{"eventId", "9"}, {"day", "3"}}), devserver::ReplyCode::kNoMatchingAward,
+         0, 0, false},
+        {"no task named", Extensions({{"day", "3"}}), devserver::ReplyCode::kNoMatchingAward, 0, 0, false},
+        {"not a task id", Extensions({{"eventId", "01"}}), devserver::ReplyCode::kNoMatchingAward, 0, 0,
+         false},
+        {"doubled", Extensions({{"eventId", "1"}, {"day", "3"}, {"doubleAward", "1"}}), 0, 0, 200, true},
+        {"claimed", Extensions({{"eventId", "1"}, {"day", "3"}}), devserver::ReplyCode::kAlreadyClaimed, 0, 0,
+         false},
+        {"doubled without a multiple", Extensions({{"eventId", "2"}, {"doubleAward", "1"}}), 0, 0, 200,
+         false},
+        {"the box task, id as a number", json{{"eventId", 8}, {"day", "3"}}, 0, 3, 40, false},
+        {"the box task again", Extensions({{"eventId", "8"}}), devserver::ReplyCode::kAlreadyClaimed, 0, 0,
+         false},
+    };
+    double gold = 0;
+    for (const auto& c : claims) {
+        SCOPED_TRACE(c.name);
+        Answer a = Call("/api/v1/game/finished", Request("GameTaskNewPlayer__task", c.extensions));
+        ASSERT_EQ(a.status, 200);
+        EXPECT_EQ(a.body["code"], c.code);
+        EXPECT_EQ(a.body["data"]["doubled"], c.doubled);
+        if (c.code != 0) {
+            EXPECT_EQ(a.body["data"]["awards"], json::array());
+        } else {
+            ASSERT_EQ(a.body["data"]["awards"].size(), 1u);
+            EXPECT_EQ(a.body["data"]["awards"][0]["awardType"], c.awardType);
+            EXPECT_EQ(a.body["data"]["awards"][0]["amount"], c.amount);
+            EXPECT_EQ(a.body["data"]["awards"][0]["day"], 3);
+            if (c.awardType == 0) gold += c.amount;
+        }
+        EXPECT_EQ(Balance(a, 0), gold);
+    }
+
+    auto taked = [](const Answer& a) {
+        std::vector<int> flags;
+        for (const auto& e :
+             a.body["data"]["extensions"]["GameTaskNewPlayer__task"]["events"][0]["eventAward"])
+            flags.push_back(e["taked"].get<int>());
+        return flags;
+    };
+    EXPECT_EQ(taked(Call("/api/v1/game/start", Request("GameTaskNewPlayer__task"))),
+              (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(taked(Call("/api/v1/game/start", Request("GameTaskNewPlayer__task"), fx_.IssueToken())),
+              (std::vector<int>{0, 0, 0}));
+    // Claimed tasks stay claimed on later days.
+    fx_.server().Clock().SetDayOffset(2);
+    EXPECT_EQ(
+        Call("/api/v1/game/finished", Request("GameTaskNewPlayer__task", Extensions({{"eventId", "2"}})))
+            .body["code"],
+        devserver::ReplyCode::kAlreadyClaimed);
 }
 
 TEST_F(GameServerTest, RefusalsCarryTheirStatusAndAJsonError) {
@@ -403,8 +625,134 @@ TEST(GameTableTest, TheRepositoryTableLoadsWithItsGames) {
     for (int type : {0, 3, 8}) EXPECT_NE(table->Balance(type), nullptr) << type;
 }
 
+// The games of tools/devserver/games.json, answering the game client's own reply records.
+GameTable RepositoryTable() {
+    std::string error;
+    auto table = GameTable::Load(GameEndpoints::DefaultTableFile(), error);
+    EXPECT_TRUE(table) << error;
+    return table ? std::move(*table) : GameTable{};
+}
+
+class RepositoryGamesTest : public GameServerTest {
+  protected:
+    RepositoryGamesTest() : GameServerTest(RepositoryTable()) {}
+
+    // The reply read as the client reads it; a reply the records cannot take fails the test.
+    QM::GameServerResponse Read(const Answer& a) {
+        QM::GameServerResponse r;
+        try {
+            engine::json::ReadJson(a.body, r, engine::json::Names::IgnoreCase);
+        } catch (const engine::json::FieldError& e) {
+            ADD_FAILURE() << e.what() << " in " << a.body.dump();
+        }
+        return r;
+    }
+};
+
+TEST_F(RepositoryGamesTest, TheClientRecordsReadTheMoneySystemsGames) {
+    QM::GameServerResponse cat = Read(Call("/api/v1/game/start", Request("GameLanternCat")));
+    ASSERT_TRUE(cat.data && cat.data->extensions && cat.data->extensions->gameLanternCat);
+    const auto& lantern = *cat.data->extensions->gameLanternCat;
+    EXPECT_EQ(lantern.stepAward["rangeMin"], 100);
+    EXPECT_EQ(lantern.stepAward["rangeMax"], 200);
+    EXPECT_TRUE(lantern.compositionAwards.is_array() && !lantern.compositionAwards.empty());
+
+    QM::GameServerResponse wheel = Read(Call("/api/v1/game/start", Request("GameTurnTable__new")));
+    ASSERT_TRUE(wheel.data && wheel.data->extensions && wheel.data->extensions->GameTurnTable__new);
+    const QM::GameTurntable& cells = *wheel.data->extensions->GameTurnTable__new;
+    ASSERT_EQ(cells.awards.size(), 9u);
+    ASSERT_TRUE(cells.tiems);
+    EXPECT_GT(std::stoi(cells.tiems->freeTotalTimes), 0);
+    EXPECT_GE(cells.remainsTimes, std::stoi(cells.tiems->freeTotalTimes));
+    QM::GameServerResponse spin = Read(Call("/api/v1/game/finished", Request("GameTurnTable__new")));
+    EXPECT_EQ(spin.code, 0);
+    ASSERT_EQ(spin.data->awards.size(), 1u);
+    const int won = std::stoi(spin.data->awards[0].id);
+    EXPECT_TRUE(std::any_of(cells.awards.begin(), cells.awards.end(),
+                            [&](const MoneySystem::TurnTableAward& c) { return c.id == won; }));
+    EXPECT_EQ(spin.data->extensions->GameTurnTable__new->remainsTimes, cells.remainsTimes - 1);
+
+    QM::GameServerResponse cash = Read(Call("/api/v1/game/start", Request("GameTurnTable__cash")));
+    ASSERT_TRUE(cash.data && cash.data->extensions && cash.data->extensions->GameTurnTable__cash);
+    EXPECT_EQ(cash.data->extensions->GameTurnTable__cash->cashAwards.size(), 9u);
+    EXPECT_GT(cash.data->extensions->GameTurnTable__cash->tickets, 0);
+    EXPECT_EQ(cash.data->extensions->GameTurnTable__cash->haveTickets, 0);
+    QM::GameServerResponse poor = Read(Call("/api/v1/game/finished", Request("GameTurnTable__cash")));
+    EXPECT_EQ(poor.code, devserver::ReplyCode::kTooFewTickets);
+    EXPECT_EQ(poor.msg, "抽奖券不足");
+    ASSERT_TRUE(poor.data && poor.data->extensions && poor.data->extensions->GameTurnTable__cash);
+
+    // The task list is free JSON; its reader takes the first event and the second box award.
+    QM::GameServerResponse tasks = Read(Call("/api/v1/game/start", Request("GameTaskNewPlayer__task")));
+    ASSERT_TRUE(tasks.data && tasks.data->extensions);
+    const json list = tasks.data->extensions->GameTaskNewPlayer__task;
+    ASSERT_TRUE(list["events"].is_array() && !list["events"].empty());
+    const json& event = list["events"][0];
+    EXPECT_TRUE(event["day"].is_number_integer());
+    ASSERT_EQ(event["eventAward"].size(), 8u);
+    int withMultiple = 0;
+    for (int i = 0; i < 8; ++i) {
+        const json& e = event["eventAward"][i];
+        EXPECT_EQ(e["id"], std::to_string(i + 1));
+        EXPECT_EQ(e["taked"], 0);
+        if (!e["multiple"].is_null()) ++withMultiple;
+    }
+    EXPECT_GT(withMultiple, 0);
+    EXPECT_TRUE(event["eventAward"][7]["multiple"].is_null());
+    ASSERT_EQ(list["boxAwards"].size(), 2u);
+    EXPECT_EQ(event["eventAward"][7]["award"], list["boxAwards"][1]);
+
+    QM::GameServerResponse timing = Read(Call("/api/v1/game/start", Request("GameBubble__timing")));
+    ASSERT_TRUE(timing.data && timing.data->extensions);
+    EXPECT_TRUE(timing.data->extensions->GameBubble__timing["json"].is_string());
+    // Its daily limit answers the text the client stops claiming on.
+    const auto* rules = games_->Table()->Find("GameBubble__timing");
+    ASSERT_NE(rules, nullptr);
+    EXPECT_THAT(rules->limitMessage, HasSubstr("红包领取次数已用完"));
+    ASSERT_FALSE(rules->awards.empty());
+    EXPECT_GT(rules->awards[0].dailyLimit, 0);
+}
+
+TEST_F(RepositoryGamesTest, MergeLevelsPayWhatTheListedCompositionAwardsSay) {
+    const json listed = Call("/api/v1/game/start", Request("GameLanternCat"))
+                            .body["data"]["extensions"]["gameLanternCat"]["compositionAwards"];
+    ASSERT_TRUE(listed.is_array() && !listed.empty());
+    for (const json& entry : listed) {
+        // A listed level set, or any other level ("*": level 3 is in no set).
+        std::vector<std::string> levels;
+        if (entry["level"].is_array())
+            for (const json& l : entry["level"]) levels.push_back(l.get<std::string>());
+        else
+            levels.push_back("3");
+        for (const auto& level : levels) {
+            SCOPED_TRACE("level " + level);
+            Answer a = Call("/api/v1/game/finished",
+                            Request("GameLanternCat", Extensions({{"level", level.c_str()}})));
+            ASSERT_EQ(a.body["code"], 0);
+            const json& award = a.body["data"]["awards"][0];
+            EXPECT_EQ(award["awardType"], entry["awardType"]);
+            EXPECT_EQ(award["currency"], entry["currency"]);
+            EXPECT_GE(award["amount"], entry["amountMin"]);
+            EXPECT_LE(award["amount"], entry["amountMax"]);
+        }
+    }
+    // A step claim pays coins within the listed step award's amounts.
+    const json step = Call("/api/v1/game/start", Request("GameLanternCat"))
+                          .body["data"]["extensions"]["gameLanternCat"]["stepAward"];
+    Answer walked = Call("/api/v1/game/finished", Request("GameLanternCat", Extensions({{"step", "1.3"}})));
+    ASSERT_EQ(walked.body["code"], 0);
+    EXPECT_EQ(walked.body["data"]["awards"][0]["awardType"], 0);
+    EXPECT_GE(walked.body["data"]["awards"][0]["amount"], step["amountMin"]);
+    EXPECT_LE(walked.body["data"]["awards"][0]["amount"], step["amountMax"]);
+}
+
 TEST(GameTableTest, MalformedTablesNameThePlaceAndTheFault) {
     const std::string balances = R"("balances": [{"awardType": 0, "currency": "GOLD"}])";
+    const auto cell = [](int id, int weight) {
+        return R"({"id": )" + std::to_string(id) + R"(, "awardType": 0, "amount": 1, "weight": )" +
+               std::to_string(weight) + "}";
+    };
+    const std::string award = R"({"id": "a", "awardType": 0, "amount": 1})";
     const struct {
         std::string text;
         const char* expected;
@@ -424,6 +772,42 @@ TEST(GameTableTest, MalformedTablesNameThePlaceAndTheFault) {
         {"{" + balances + R"(, "games": {"G": {"counters": [{"name": "haveGold", "amount": 1}]}}})",
          "games.G.counters[0].field: missing"},
         {"{" + balances + R"(, "games": {"G": {"state": []}}})", "games.G.state: expected an object"},
+        {"{" + balances +
+             R"(, "games": {"G": {"awards": [{"name": "a", "match": {"level": ["1", ""]}, "awardType": 0, "amount": 1}]}}})",
+         "games.G.awards[0].match.level: expected a non-empty text"},
+        {"{" + balances +
+             R"(, "games": {"G": {"awards": [{"name": "a", "unset": "ticket", "awardType": 0, "amount": 1}]}}})",
+         "games.G.awards[0].unset: expected a list of field names"},
+        {"{" + balances + R"(, "games": {"G": {"wheel": {"cellsKey": "awards", "cells": []}}}})",
+         "games.G.wheel.cells: expected a non-empty list"},
+        {"{" + balances + R"(, "games": {"G": {"wheel": {"cellsKey": "awards", "cells": [)" + cell(1, 0) +
+             "]}}}}",
+         "games.G.wheel.cells: every weight is 0"},
+        {"{" + balances + R"(, "games": {"G": {"wheel": {"cellsKey": "awards", "cells": [)" + cell(2, 1) +
+             "," + cell(2, 1) + "]}}}}",
+         "games.G.wheel.cells[1].id: 2 is used twice"},
+        {"{" + balances + R"(, "games": {"G": {"wheel": {"cellsKey": "a", "prizeKey": "a", "cells": [)" +
+             cell(1, 1) + "]}}}}",
+         "games.G.wheel.prizeKey: must differ from cellsKey"},
+        {"{" + balances + R"(, "games": {"G": {"awards": [{"name": "a", "awardType": 0, "amount": 1}],
+             "wheel": {"cellsKey": "awards", "cells": [)" +
+             cell(1, 1) + "]}}}}",
+         "games.G: expected only one of"},
+        {"{" + balances + R"(, "games": {"G": {"taskList": {"tasks": [{"id": "01", "award": )" + award +
+             "}]}}}}",
+         "games.G.taskList.tasks[0].id: expected a whole number above 0"},
+        {"{" + balances +
+             R"(, "games": {"G": {"taskList": {"tasks": [{"id": "1", "multiple": "1.5", "award": )" + award +
+             "}]}}}}",
+         "games.G.taskList.tasks[0].multiple: expected a whole number above 0"},
+        {"{" + balances + R"(, "games": {"G": {"taskList": {"tasks": [{"id": "1"}]}}}})",
+         "games.G.taskList.tasks[0]: expected one of \"award\" and \"boxAward\""},
+        {"{" + balances + R"(, "games": {"G": {"taskList": {"boxAwards": [)" + award +
+             R"(], "tasks": [{"id": "8", "boxAward": 1}]}}}})",
+         "games.G.taskList.tasks[0].boxAward: 1 is not an entry of boxAwards"},
+        {"{" + balances +
+             R"(, "games": {"G": {"taskList": {"tasks": [{"id": "1", "award": {"awardType": 0, "amount": 1.5}}]}}}})",
+         "games.G.taskList.tasks[0].award.amount: expected a whole number"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -1,6 +1,7 @@
 #include "devserver/AccountEndpoints.h"
 
 #include "devserver/GameEndpoints.h"
+#include "devserver/ReplyCodes.h"
 #include "devserver/Server.h"
 #include "devserver/Tokens.h"
 #include "devserver/UserStateStore.h"
@@ -312,7 +313,7 @@ Reply AccountEndpoints::Withdraw(const RecordedRequest& request, Context& contex
     for (const auto& tier : tiers_)
         if (tier.paymentType == payment && std::fabs(tier.Amount() - amount) < 1e-4)
             matching.push_back(&tier);
-    if (matching.empty()) return Reply::Json(Refused(kNoSuchTier, "没有这个提现档位"));
+    if (matching.empty()) return Reply::Json(Refused(ReplyCode::kNoSuchTier, "没有这个提现档位"));
 
     json response;
     context.UpdateState([&](json& user) {
@@ -337,8 +338,8 @@ Reply AccountEndpoints::Withdraw(const RecordedRequest& request, Context& contex
             }
         }
         if (!chosen) {
-            response =
-                anyOpen ? Refused(kBalanceTooLow, "余额不足") : Refused(kTierUsedUp, "该档位提现次数已用完");
+            response = anyOpen ? Refused(ReplyCode::kBalanceTooLow, "余额不足")
+                               : Refused(ReplyCode::kTierUsedUp, "该档位提现次数已用完");
             return;
         }
         if (!user["balances"].is_object()) user["balances"] = json::object();

@@ -15,7 +15,8 @@
 // "sign" must be the MD5 of the body text, of the raw query for a GET, and empty when there is no body.
 // Every endpoint but the visitor login and the avatar wants a token this server issued in
 // "Authorization". Refusals are plain JSON {"code": status, "msg": ...}: 400 bad body or query, 401 no or
-// unknown token, 403 bad sign. A withdrawal the rules turn down is HTTP 200 with a code of its own.
+// unknown token, 403 bad sign. A withdrawal the rules turn down is HTTP 200 with a code of its own
+// (ReplyCodes.h).
 //
 // A user lives in the state of its token (see UserStateStore), which the game endpoints share:
 //   "account":     {"aid", "uk", "createTime", "country", "timezone", "appkey", "nickname", "avatar",
@@ -60,11 +61,6 @@ struct WithdrawTier {
 
 class AccountEndpoints : public std::enable_shared_from_this<AccountEndpoints> {
   public:
-    // Reply codes of withdrawals the rules turn down (HTTP 200).
-    static constexpr int kNoSuchTier = 2001;
-    static constexpr int kBalanceTooLow = 2002;
-    static constexpr int kTierUsedUp = 2003;
-
     // `store` must be the state store of the server the endpoints go to (Server::States) and outlive
     // them. `balances` gives the balance types and their initial amounts, as the game table does.
     static std::shared_ptr<AccountEndpoints> Create(UserStateStore& store, std::vector<BalanceKind> balances,

@@ -1,9 +1,11 @@
 #include "devserver/GameEndpoints.h"
 
+#include "devserver/ReplyCodes.h"
 #include "devserver/Server.h"
 #include "devserver/Tokens.h"
 #include "devserver/WireCipher.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -56,11 +58,89 @@ std::optional<std::string> Field(const json& extensions, const std::string& name
 }
 
 bool Matches(const AwardRule& rule, const json& extensions) {
-    for (const auto& [field, expected] : rule.match) {
+    for (const auto& [field, texts] : rule.match) {
         auto value = Field(extensions, field);
-        if (!value || (expected != "*" && *value != expected)) return false;
+        if (!value) return false;
+        auto accepts = [&](const std::string& text) { return text == "*" || text == *value; };
+        if (std::none_of(texts.begin(), texts.end(), accepts)) return false;
     }
+    for (const auto& field : rule.unset)
+        if (Field(extensions, field)) return false;
     return true;
+}
+
+// A whole count kept in the state: 0 when absent or not a number.
+long long Count(const json& object, const char* name) {
+    if (!object.is_object()) return 0;
+    auto it = object.find(name);
+    return it != object.end() && it->is_number() ? it->get<long long>() : 0;
+}
+
+constexpr const char* kSpins = "spins";             // in "today": a wheel's spins that day
+constexpr const char* kTicketsHeld = "haveTickets"; // a wheel's lottery tickets held
+constexpr const char* kClaimed = "taked";           // {"<task id>": true}
+
+bool Claimed(const json& g, const std::string& taskId) {
+    auto taked = g.find(kClaimed);
+    if (taked == g.end() || !taked->is_object()) return false;
+    auto it = taked->find(taskId);
+    return it != taked->end() && it->is_boolean() && it->get<bool>();
+}
+
+// The wheel's part of the state extension: its cells, the prize of this reply, spins left today and
+// the tickets a spin takes and those held.
+void ShowWheel(const WheelRule& wheel, const json& g, const json& awards, json& extension) {
+    json cells = json::array();
+    for (const auto& c : wheel.cells)
+        cells.push_back({{"id", c.id},
+                         {"awardType", c.awardType},
+                         {"currency", c.currency},
+                         {"amount", c.amount},
+                         {"showType", c.showType},
+                         {"title", c.title},
+                         {"rewardId", c.rewardId}});
+    extension[wheel.cellsKey] = std::move(cells);
+    if (!wheel.prizeKey.empty()) extension[wheel.prizeKey] = awards.empty() ? json() : awards[0];
+    if (wheel.dailySpins > 0)
+        extension["remainsTimes"] =
+            std::max<long long>(0, wheel.dailySpins - Count(g.value("today", json()), kSpins));
+    if (wheel.ticketCost > 0) {
+        extension["tickets"] = wheel.ticketCost;
+        extension["haveTickets"] = Count(g, kTicketsHeld);
+    }
+}
+
+json TaskAwardRecord(const TaskAward& a) {
+    return {{"id", a.id},
+            {"awardType", a.awardType},
+            {"currency", a.currency},
+            {"amount", a.amount},
+            {"extra", 0},
+            {"amountType", 0},
+            {"ac", ""}};
+}
+
+// The task list's part of the state extension: one event of the list's tasks, each marked claimed or
+// not for this user, and the box awards.
+void ShowTaskList(const TaskListRule& list, const json& g, json& extension) {
+    json entries = json::array();
+    for (const auto& t : list.tasks) {
+        json e = json::object();
+        e["taked"] = Claimed(g, t.id) ? 1 : 0;
+        e["description"] = t.description;
+        e["multiple"] = t.multiple ? json(*t.multiple) : json();
+        e["id"] = t.id;
+        e["award"] = TaskAwardRecord(t.award);
+        entries.push_back(std::move(e));
+    }
+    json event = json::object();
+    event["day"] = list.day;
+    event["open"] = list.open;
+    event["eventAward"] = std::move(entries);
+    extension["events"] = json::array({std::move(event)});
+    json boxes = json::array();
+    for (const auto& b : list.boxAwards) boxes.push_back(TaskAwardRecord(b));
+    extension["boxAwards"] = std::move(boxes);
 }
 
 // This game's part of the user state, its "today" counts rolled over to the current day.
@@ -161,6 +241,23 @@ void GameEndpoints::ClearSeen() {
     seen_.clear();
 }
 
+std::size_t GameEndpoints::DrawCell(const WheelRule& wheel) {
+    std::vector<int> weights;
+    for (const auto& c : wheel.cells) weights.push_back(c.weight);
+    std::discrete_distribution<std::size_t> pick(weights.begin(), weights.end());
+    std::lock_guard lock(mutex_);
+    return pick(random_);
+}
+
+json GameEndpoints::Pay(json& user, json& g, int awardType, const std::string& currency, double amount,
+                        const std::string& id, int day) const {
+    AddToBalance(user, *table_->Balance(awardType), amount);
+    const long long paid = Count(g, "paid") + 1;
+    g["paid"] = paid;
+    return {{"id", id},    {"awardType", awardType}, {"currency", currency}, {"amount", amount}, {"day", day},
+            {"hit", true}, {"isNew", paid == 1}};
+}
+
 double GameEndpoints::Draw(const AmountRange& range) {
     if (range.min == range.max) return range.min;
     std::lock_guard lock(mutex_);
@@ -252,6 +349,8 @@ json GameEndpoints::Data(const GameRules& rules, const json& user, const json& a
                 if (count.is_number_integer()) paid += count.get<long long>();
             extension[rules.todayCountKey] = paid;
         }
+        if (rules.wheel) ShowWheel(*rules.wheel, state, awards, extension);
+        if (rules.taskList) ShowTaskList(*rules.taskList, state, extension);
         data["extensions"][rules.extensionKey] = std::move(extension);
     }
     return data;
@@ -271,6 +370,8 @@ Reply GameEndpoints::Finished(const RecordedRequest& request, Context& context) 
     const GameRules* rules = nullptr;
     if (auto refusal = OpenGame(request, context, body, rules)) return *refusal;
     const json extensions = body.value("extensions", json());
+    if (rules->wheel) return Spin(*rules, context);
+    if (rules->taskList) return ClaimTask(*rules, extensions, context);
 
     // The counter increments the request asks for, checked before anything changes.
     std::vector<std::pair<const CounterRule*, long long>> deposits;
@@ -294,25 +395,16 @@ Reply GameEndpoints::Finished(const RecordedRequest& request, Context& context) 
     context.UpdateState([&](json& user) {
         json& g = GameState(user, rules->code, Today(context));
         json awards = json::array();
-        if (rule && rule->dailyLimit > 0 && g["today"].value(rule->name, 0) >= rule->dailyLimit) {
-            response = Response(kLimitReached, rules->limitMessage);
+        if (rule && rule->dailyLimit > 0 && Count(g["today"], rule->name.c_str()) >= rule->dailyLimit) {
+            response = Response(ReplyCode::kDailyLimit, rules->limitMessage);
         } else if (!rule && deposits.empty()) {
-            response = Response(kNoMatchingAward, "没有可领取的奖励");
+            response = Response(ReplyCode::kNoMatchingAward, "没有可领取的奖励");
         } else {
             if (rule) {
-                const BalanceKind& kind = *table_->Balance(rule->awardType);
-                double amount = Draw(rule->amount);
-                AddToBalance(user, kind, amount);
-                int paid = g.value("paid", 0) + 1;
-                g["paid"] = paid;
-                g["today"][rule->name] = g["today"].value(rule->name, 0) + 1;
-                awards.push_back({{"id", rules->code + ":" + rule->name + ":" + std::to_string(paid)},
-                                  {"awardType", rule->awardType},
-                                  {"currency", rule->currency},
-                                  {"amount", amount},
-                                  {"day", 0},
-                                  {"hit", true},
-                                  {"isNew", paid == 1}});
+                const std::string id =
+                    rules->code + ":" + rule->name + ":" + std::to_string(Count(g, "paid") + 1);
+                awards.push_back(Pay(user, g, rule->awardType, rule->currency, Draw(rule->amount), id, 0));
+                g["today"][rule->name] = Count(g["today"], rule->name.c_str()) + 1;
                 g["lastAwards"] = awards;
                 g["lastDoubled"] = false;
             }
@@ -328,6 +420,59 @@ Reply GameEndpoints::Finished(const RecordedRequest& request, Context& context) 
     return Answer(context, response);
 }
 
+Reply GameEndpoints::Spin(const GameRules& rules, Context& context) {
+    const WheelRule& wheel = *rules.wheel;
+    const std::string today = Today(context);
+    json response;
+    context.UpdateState([&](json& user) {
+        json& g = GameState(user, rules.code, today);
+        const long long spins = Count(g["today"], kSpins);
+        const long long held = Count(g, kTicketsHeld);
+        json awards = json::array();
+        if (wheel.dailySpins > 0 && spins >= wheel.dailySpins) {
+            response = Response(ReplyCode::kDailyLimit, rules.limitMessage);
+        } else if (held < wheel.ticketCost) {
+            response = Response(ReplyCode::kTooFewTickets, "抽奖券不足");
+        } else {
+            const WheelCell& cell = wheel.cells[DrawCell(wheel)];
+            g["today"][kSpins] = spins + 1;
+            if (wheel.ticketCost > 0) g[kTicketsHeld] = held - wheel.ticketCost;
+            awards.push_back(
+                Pay(user, g, cell.awardType, cell.currency, cell.amount, std::to_string(cell.id), 0));
+            response = Response(0, "success");
+        }
+        response["data"] = Data(rules, user, awards, false, today);
+    });
+    return Answer(context, response);
+}
+
+Reply GameEndpoints::ClaimTask(const GameRules& rules, const json& extensions, Context& context) {
+    const TaskListRule& list = *rules.taskList;
+    const auto eventId = Field(extensions, "eventId");
+    const TaskEntry* task = eventId ? list.Find(*eventId) : nullptr;
+    const bool doubled = task && task->multiple && Field(extensions, "doubleAward") == "1";
+    const std::string today = Today(context);
+    json response;
+    context.UpdateState([&](json& user) {
+        json& g = GameState(user, rules.code, today);
+        json awards = json::array();
+        if (!task) {
+            response = Response(ReplyCode::kNoMatchingAward, "没有这个任务");
+        } else if (Claimed(g, task->id)) {
+            response = Response(ReplyCode::kAlreadyClaimed, "奖励已领取");
+        } else {
+            if (!g[kClaimed].is_object()) g[kClaimed] = json::object();
+            g[kClaimed][task->id] = true;
+            const double amount = static_cast<double>(task->award.amount) * (doubled ? task->multiplier : 1);
+            awards.push_back(
+                Pay(user, g, task->award.awardType, task->award.currency, amount, task->award.id, list.day));
+            response = Response(0, "success");
+        }
+        response["data"] = Data(rules, user, awards, doubled && !awards.empty(), today);
+    });
+    return Answer(context, response);
+}
+
 Reply GameEndpoints::Doubled(const RecordedRequest& request, Context& context) {
     json body;
     const GameRules* rules = nullptr;
@@ -338,9 +483,9 @@ Reply GameEndpoints::Doubled(const RecordedRequest& request, Context& context) {
         json last = g.value("lastAwards", json::array());
         json awards = json::array();
         if (!last.is_array() || last.empty()) {
-            response = Response(kNothingToDouble, "没有可翻倍的奖励");
+            response = Response(ReplyCode::kNothingToDouble, "没有可翻倍的奖励");
         } else if (g.value("lastDoubled", false)) {
-            response = Response(kAlreadyDoubled, "奖励已翻倍");
+            response = Response(ReplyCode::kAlreadyDoubled, "奖励已翻倍");
         } else {
             for (const auto& award : last) {
                 const BalanceKind* kind = table_->Balance(award.value("awardType", -1));

@@ -8,13 +8,18 @@
 // "VVVVV" (IV text); "sign" must be the MD5 of that plain text (of the raw query for a GET, empty when
 // there is no body). Answers with code 0 or a game's own failure code (limit reached, nothing to double)
 // are HTTP 200, enciphered the same way: {"code", "msg", "data": {"versionId", "doubled", "awards",
-// "balances", "afterEvents", "extensions": {"<extension key>": {...}}}}. Refusals are plain JSON
-// {"code": status, "msg": ...}: 400 bad cipher text or body, 401 no or unknown token, 403 bad sign,
-// 404 unknown game code, 500 no cipher settings, 503 unusable game table.
+// "balances", "afterEvents", "extensions": {"<extension key>": {...}}}}; the game's own failure codes
+// are those of ReplyCodes.h. Refusals are plain JSON {"code": status, "msg": ...}: 400 bad cipher text or
+// body, 401 no or unknown token, 403 bad sign, 404 unknown game code, 500 no cipher settings, 503
+// unusable game table.
 //
-// The games come from a GameTable. Balances ("balances": {"<awardType>": amount}) and per-game counters
-// ("games": {"<code>": {...}}) live in the caller's user state. Plain texts of deciphered bodies are
-// kept (SeenRequests) so tests can compare them with what a client meant to send; they are never logged.
+// The games come from a GameTable; a claim is checked against the user's state, never taken on the
+// client's word. The user state holds the balances ("balances": {"<awardType>": amount}) and per game
+// ("games": {"<code>": {...}}): "day" and "today" (that day's payouts per award name, and "spins" of a
+// wheel; a new day starts them afresh), "paid" (payouts so far), "counters", "lastAwards" and
+// "lastDoubled" (for doubling), "haveTickets" (a wheel's lottery tickets held) and "taked" ({"<task id>":
+// true} for claimed tasks). Plain texts of deciphered bodies are kept (SeenRequests) so tests can
+// compare them with what a client meant to send; they are never logged.
 #include "devserver/Endpoint.h"
 #include "devserver/GameTable.h"
 
@@ -36,12 +41,6 @@ class GameEndpoints : public std::enable_shared_from_this<GameEndpoints> {
 
     static constexpr const char* kKeySetting = "PPPPP";
     static constexpr const char* kIvSetting = "VVVVV";
-
-    // Reply codes of a game's own failures (HTTP 200).
-    static constexpr int kLimitReached = 1001;
-    static constexpr int kAlreadyDoubled = 1002;
-    static constexpr int kNothingToDouble = 1003;
-    static constexpr int kNoMatchingAward = 1004;
 
     struct SeenRequest {
         std::string path;
@@ -79,6 +78,9 @@ class GameEndpoints : public std::enable_shared_from_this<GameEndpoints> {
     Reply Doubled(const RecordedRequest& request, Context& context);
     Reply DailyTask(const RecordedRequest& request, Context& context);
     Reply Stat(const RecordedRequest& request, Context& context);
+    // The claims of a wheel and of a task list.
+    Reply Spin(const GameRules& rules, Context& context);
+    Reply ClaimTask(const GameRules& rules, const nlohmann::json& extensions, Context& context);
 
     // Checks table, token, cipher, sign and body; a refusal, or nullopt with the body's JSON object.
     std::optional<Reply> Open(const RecordedRequest& request, Context& context, nlohmann::json& body);
@@ -90,7 +92,13 @@ class GameEndpoints : public std::enable_shared_from_this<GameEndpoints> {
     // `today` is the request's local date ("YYYY-MM-DD"), for the daily counts.
     nlohmann::json Data(const GameRules& rules, const nlohmann::json& user, const nlohmann::json& awards,
                         bool doubled, const std::string& today) const;
+    // Adds `amount` to the user's balance of that type and counts the payout in the game's state `g`;
+    // the award record of the reply.
+    nlohmann::json Pay(nlohmann::json& user, nlohmann::json& g, int awardType, const std::string& currency,
+                       double amount, const std::string& id, int day) const;
     double Draw(const AmountRange& range);
+    // The index of a cell drawn by weight.
+    std::size_t DrawCell(const WheelRule& wheel);
 
     std::optional<GameTable> table_;
     std::string tableError_;

@@ -79,6 +79,134 @@ AmountRange Amount(const json& object, const std::string& where, bool required) 
     Fail(at, "expected a number or [min, max] of whole numbers");
 }
 
+// The texts a match field may hold: one non-empty text ("*": any) or a non-empty list of them.
+std::vector<std::string> MatchTexts(const json& v, const std::string& where) {
+    const char* expected = "expected a non-empty text (\"*\": any value) or a list of them";
+    std::vector<std::string> texts;
+    if (v.is_string()) {
+        texts.push_back(v.get<std::string>());
+    } else if (v.is_array() && !v.empty()) {
+        for (const json& t : v) {
+            if (!t.is_string()) Fail(where, expected);
+            texts.push_back(t.get<std::string>());
+        }
+    } else {
+        Fail(where, expected);
+    }
+    for (const auto& t : texts)
+        if (t.empty()) Fail(where, expected);
+    return texts;
+}
+
+// The balance type of `object`'s "awardType" and its currency (the balance's unless given).
+const BalanceKind& AwardKind(const json& object, const GameTable& table, const std::string& where,
+                             int& awardType, std::string& currency) {
+    awardType = Whole(object, "awardType", where, 0, true);
+    const BalanceKind* kind = table.Balance(awardType);
+    if (!kind) Fail(where + ".awardType", std::to_string(awardType) + " is not one of the balances");
+    currency = Text(object, "currency", where, false, kind->currency);
+    return *kind;
+}
+
+const json& List(const json& object, const char* name, const std::string& where) {
+    const json* v = Member(object, name);
+    if (!v || !v->is_array() || v->empty()) Fail(where + "." + name, "expected a non-empty list");
+    return *v;
+}
+
+// A whole number above 0 written as decimal digits, without leading zeros.
+bool WholeText(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 9 || text[0] == '0') return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    value = std::stoi(text);
+    return value > 0;
+}
+
+WheelRule ReadWheel(const json& w, const GameTable& table, const std::string& where) {
+    if (!w.is_object()) Fail(where, "expected an object");
+    WheelRule wheel;
+    wheel.cellsKey = Text(w, "cellsKey", where, true);
+    if (wheel.cellsKey.empty()) Fail(where + ".cellsKey", "must not be empty");
+    wheel.prizeKey = Text(w, "prizeKey", where, false);
+    if (wheel.prizeKey == wheel.cellsKey) Fail(where + ".prizeKey", "must differ from cellsKey");
+    wheel.dailySpins = Whole(w, "dailySpins", where, 0);
+    wheel.ticketCost = Whole(w, "ticketCost", where, 0);
+    const json& cells = List(w, "cells", where);
+    long long weights = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const json& c = cells[i];
+        const std::string at = where + ".cells[" + std::to_string(i) + "]";
+        if (!c.is_object()) Fail(at, "expected an object");
+        WheelCell cell;
+        cell.id = Whole(c, "id", at, 0, true);
+        for (const auto& earlier : wheel.cells)
+            if (earlier.id == cell.id) Fail(at + ".id", std::to_string(cell.id) + " is used twice");
+        AwardKind(c, table, at, cell.awardType, cell.currency);
+        cell.amount = Number(c, "amount", at, 0);
+        cell.showType = Whole(c, "showType", at, 0);
+        cell.title = Text(c, "title", at, false);
+        cell.rewardId = Text(c, "rewardId", at, false);
+        cell.weight = Whole(c, "weight", at, 0, true);
+        weights += cell.weight;
+        wheel.cells.push_back(std::move(cell));
+    }
+    if (weights == 0) Fail(where + ".cells", "every weight is 0");
+    return wheel;
+}
+
+TaskAward ReadTaskAward(const json& a, const GameTable& table, const std::string& where) {
+    if (!a.is_object()) Fail(where, "expected an object");
+    TaskAward award;
+    award.id = Text(a, "id", where, false);
+    AwardKind(a, table, where, award.awardType, award.currency);
+    award.amount = Whole(a, "amount", where, 0, true);
+    return award;
+}
+
+TaskListRule ReadTaskList(const json& t, const GameTable& table, const std::string& where) {
+    if (!t.is_object()) Fail(where, "expected an object");
+    TaskListRule list;
+    list.day = Whole(t, "day", where, 1);
+    list.open = Whole(t, "open", where, 1);
+    if (const json* boxes = Member(t, "boxAwards")) {
+        if (!boxes->is_array()) Fail(where + ".boxAwards", "expected a list");
+        for (std::size_t i = 0; i < boxes->size(); ++i)
+            list.boxAwards.push_back(
+                ReadTaskAward((*boxes)[i], table, where + ".boxAwards[" + std::to_string(i) + "]"));
+    }
+    const json& tasks = List(t, "tasks", where);
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        const json& e = tasks[i];
+        const std::string at = where + ".tasks[" + std::to_string(i) + "]";
+        if (!e.is_object()) Fail(at, "expected an object");
+        TaskEntry entry;
+        entry.id = Text(e, "id", at, true);
+        int number = 0;
+        if (!WholeText(entry.id, number)) Fail(at + ".id", "expected a whole number above 0 as text");
+        if (list.Find(entry.id)) Fail(at + ".id", "\"" + entry.id + "\" is used twice");
+        entry.description = Text(e, "description", at, false);
+        if (Member(e, "multiple")) {
+            entry.multiple = Text(e, "multiple", at, true);
+            if (!WholeText(*entry.multiple, entry.multiplier))
+                Fail(at + ".multiple", "expected a whole number above 0 as text");
+        }
+        const json* award = Member(e, "award");
+        const json* box = Member(e, "boxAward");
+        if ((award != nullptr) == (box != nullptr)) Fail(at, "expected one of \"award\" and \"boxAward\"");
+        if (award) {
+            entry.award = ReadTaskAward(*award, table, at + ".award");
+        } else {
+            const int index = Whole(e, "boxAward", at, 0, true);
+            if (static_cast<std::size_t>(index) >= list.boxAwards.size())
+                Fail(at + ".boxAward", std::to_string(index) + " is not an entry of boxAwards");
+            entry.award = list.boxAwards[static_cast<std::size_t>(index)];
+        }
+        list.tasks.push_back(std::move(entry));
+    }
+    return list;
+}
+
 GameRules ReadGame(const std::string& code, const json& g, const GameTable& table, const std::string& where) {
     if (!g.is_object()) Fail(where, "expected an object");
     GameRules rules;
@@ -103,17 +231,19 @@ GameRules ReadGame(const std::string& code, const json& g, const GameTable& tabl
                 if (earlier.name == rule.name) Fail(at + ".name", "\"" + rule.name + "\" is used twice");
             if (const json* m = Member(a, "match")) {
                 if (!m->is_object()) Fail(at + ".match", "expected an object");
-                for (auto it = m->begin(); it != m->end(); ++it) {
-                    if (!it->is_string() || it->get<std::string>().empty())
-                        Fail(at + ".match." + it.key(), "expected a non-empty text (\"*\": any value)");
-                    rule.match.emplace_back(it.key(), it->get<std::string>());
+                for (auto it = m->begin(); it != m->end(); ++it)
+                    rule.match.emplace_back(it.key(), MatchTexts(*it, at + ".match." + it.key()));
+            }
+            if (const json* u = Member(a, "unset")) {
+                if (!u->is_array()) Fail(at + ".unset", "expected a list of field names");
+                for (std::size_t k = 0; k < u->size(); ++k) {
+                    const json& field = (*u)[k];
+                    if (!field.is_string() || field.get_ref<const std::string&>().empty())
+                        Fail(at + ".unset[" + std::to_string(k) + "]", "expected a non-empty text");
+                    rule.unset.push_back(field.get<std::string>());
                 }
             }
-            rule.awardType = Whole(a, "awardType", at, 0, true);
-            const BalanceKind* kind = table.Balance(rule.awardType);
-            if (!kind)
-                Fail(at + ".awardType", std::to_string(rule.awardType) + " is not one of the balances");
-            rule.currency = Text(a, "currency", at, false, kind->currency);
+            AwardKind(a, table, at, rule.awardType, rule.currency);
             rule.amount = Amount(a, at, true);
             rule.dailyLimit = Whole(a, "dailyLimit", at, 0);
             rules.awards.push_back(std::move(rule));
@@ -134,10 +264,21 @@ GameRules ReadGame(const std::string& code, const json& g, const GameTable& tabl
             rules.counters.push_back(std::move(rule));
         }
     }
+    if (const json* w = Member(g, "wheel")) rules.wheel = ReadWheel(*w, table, where + ".wheel");
+    if (const json* t = Member(g, "taskList")) rules.taskList = ReadTaskList(*t, table, where + ".taskList");
+    const int kinds = (!rules.awards.empty() || !rules.counters.empty() ? 1 : 0) + (rules.wheel ? 1 : 0) +
+                      (rules.taskList ? 1 : 0);
+    if (kinds > 1) Fail(where, "expected only one of awards and counters, \"wheel\" and \"taskList\"");
     return rules;
 }
 
 } // namespace
+
+const TaskEntry* TaskListRule::Find(const std::string& id) const {
+    for (const auto& t : tasks)
+        if (t.id == id) return &t;
+    return nullptr;
+}
 
 const GameRules* GameTable::Find(const std::string& code) const {
     for (const auto& g : games_)

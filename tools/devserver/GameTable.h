@@ -8,18 +8,46 @@
 //        "extensionKey": "<member of the reply's extensions>",   (default: none)
 //        "state": { ...the state extension... },                 (default: {})
 //        "todayCountKey": "<state member set to today's paid claims>",
-//        "awards": [{"name": "...", "match": {"<field>": "<text>" | "*"}, "awardType": 0,
-//                    "currency": "GOLD", "amount": 500 | [min, max], "dailyLimit": 30}],
+//        "awards": [{"name": "...", "match": {"<field>": "<text>" | "*" | ["<text>", ...]},
+//                    "unset": ["<field>", ...], "awardType": 0, "currency": "GOLD",
+//                    "amount": 500 | [min, max], "dailyLimit": 30}],
 //        "counters": [{"name": "<state member>", "field": "<extension field>", "initial": 0,
 //                      "amount": 1 | [min, max], "max": 3000}],
-//        "limitMessage": "..."}}}
+//        "wheel": { ...a lucky wheel, below... },
+//        "taskList": { ...a task list, below... },
+//        "limitMessage": "..."}}}                                (default: "红包领取次数已用完")
 //
-// A claim pays the first award whose every "match" field is set in the request's extensions (a set
-// field is a non-empty text or a number; "*" takes any value, other texts must be equal); an award
-// without "match" always matches. Amounts are in the unit of the award's balance type; a range draws a
-// whole number from min to max, both included. "dailyLimit" (0: none) caps that award's payouts per
-// day. A counter grows by its amount times the whole number sent in its field, up to "max" (0: none),
-// and is shown in the state extension as text.
+// A game is of one kind: awards and counters, a wheel, or a task list.
+//
+// Awards. A claim pays the first award whose every "match" field is set in the request's extensions (a
+// set field is a non-empty text or a number; "*" takes any value, a text must be equal, a list of texts
+// takes any of them) and whose every "unset" field is not set; an award without "match" always matches.
+// Amounts are in the unit of the award's balance type; a range draws a whole number from min to max,
+// both included. "dailyLimit" (0: none) caps that award's payouts per day. A counter grows by its amount
+// times the whole number sent in its field, up to "max" (0: none), and is shown in the state extension
+// as text.
+//
+// Wheel: {"cellsKey": "cashAwards", "prizeKey": "awards", "cells": [{"id": 1, "awardType": 0,
+//         "currency": "GOLD", "amount": 1000, "showType": 0, "title": "...", "rewardId": "",
+//         "weight": 10}, ...], "dailySpins": 9, "ticketCost": 3}
+// The cells (without their weights) are shown under "cellsKey". A claim spins: it draws a cell with a
+// chance proportional to its weight and pays its amount, the award's id being the cell's id; with
+// "prizeKey" the state extension also carries that award under that member. "dailySpins" (0: no limit)
+// caps the spins per day and is shown as the spins left today, "remainsTimes"; "ticketCost" (0: free) is
+// the number of lottery tickets a spin takes from the user's, shown as "tickets" (the cost) and
+// "haveTickets" (held; a user starts with none). A spin with none left today answers 1001 with
+// "limitMessage", one with too few tickets 1005.
+//
+// Task list: {"day": 1, "open": 1, "tasks": [{"id": "1", "description": "...", "multiple": "2",
+//             "award": {"id": "...", "awardType": 0, "currency": "GOLD", "amount": 3000}} |
+//             {"id": "8", "description": "...", "boxAward": 1}, ...], "boxAwards": [{...award...}, ...]}
+// Shown as {"events": [{"day", "open", "eventAward": [{"taked", "description", "multiple", "id",
+// "award"}]}], "boxAwards": [...]}, "taked" being 1 once the user claimed that task. A claim names the
+// task in "eventId" and pays its award ("boxAward": that entry of "boxAwards"), times the whole number
+// "multiple" when "doubleAward" is "1" and the task has one; an unknown task answers 1004, a claimed
+// one 1006. Task ids are decimal texts; award amounts whole numbers.
+//
+// Refusals of a claim answer the codes of ReplyCodes.h.
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -44,7 +72,9 @@ struct BalanceKind {
 
 struct AwardRule {
     std::string name;
-    std::vector<std::pair<std::string, std::string>> match;
+    // Field and the texts it may hold ({"*"}: any).
+    std::vector<std::pair<std::string, std::vector<std::string>>> match;
+    std::vector<std::string> unset;
     int awardType = 0;
     std::string currency;
     AmountRange amount;
@@ -59,6 +89,49 @@ struct CounterRule {
     double max = 0;
 };
 
+struct WheelCell {
+    int id = 0;
+    int awardType = 0;
+    std::string currency;
+    double amount = 0;
+    int showType = 0;
+    std::string title;
+    std::string rewardId;
+    int weight = 0;
+};
+
+struct WheelRule {
+    std::string cellsKey;
+    std::string prizeKey;
+    std::vector<WheelCell> cells;
+    int dailySpins = 0;
+    int ticketCost = 0;
+};
+
+struct TaskAward {
+    std::string id;
+    int awardType = 0;
+    std::string currency;
+    long long amount = 0;
+};
+
+struct TaskEntry {
+    std::string id;
+    std::string description;
+    std::optional<std::string> multiple; // as sent; a doubled claim pays `multiplier` times the award
+    int multiplier = 1;
+    TaskAward award;
+};
+
+struct TaskListRule {
+    int day = 0;
+    int open = 0;
+    std::vector<TaskEntry> tasks;
+    std::vector<TaskAward> boxAwards;
+
+    const TaskEntry* Find(const std::string& id) const;
+};
+
 struct GameRules {
     std::string code;
     std::string extensionKey;
@@ -66,6 +139,8 @@ struct GameRules {
     std::string todayCountKey;
     std::vector<AwardRule> awards;
     std::vector<CounterRule> counters;
+    std::optional<WheelRule> wheel;
+    std::optional<TaskListRule> taskList;
     std::string limitMessage;
 };
 
