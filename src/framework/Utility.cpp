@@ -39,13 +39,14 @@ void MoveAside(engine::DataFolder& data, const std::string& file, const std::str
     fs::path to = data.Path() / (file + std::string(kCorruptSuffix));
     std::error_code ec;
     fs::rename(from, to, ec);
+    // The player has lost this save: said on standard error even while the log is switched off.
     if (ec) {
-        engine::Log::Error("save file: " + from.string() + " cannot be read (" + reason +
-                           ") nor moved aside: " + ec.message());
+        engine::Log::Always(engine::LogType::Error, "save file: " + from.string() + " cannot be read (" +
+                                                        reason + ") nor moved aside: " + ec.message());
         return;
     }
-    engine::Log::Error("save file: " + from.string() + " cannot be read (" + reason + "); moved aside as " +
-                       to.string());
+    engine::Log::Always(engine::LogType::Error, "save file: " + from.string() + " cannot be read (" + reason +
+                                                    "); moved aside as " + to.string());
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 //   the file holds either the previous or the new record. Every call rewrites the whole file.
 // - Load returns null for a missing file. A file that exists but cannot be read as a record of T
 //   (truncated, garbage, a newer format or schema) is moved aside as "<name>.dat.corrupt", replacing an
-//   older one, with an error log, and reads as missing. Temporary files an interrupted save left behind
+//   older one, with an error that reaches standard error even while the log is off (Log::Always), and
+//   reads as missing. Temporary files an interrupted save left behind
 //   for the same name are removed.
 // - ClearingLocalData deletes the "*.dat" files directly in the data folder (never sub-folders, never
 //   other names), logging "删除文件" + the file's full path for each, and then every preference.

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace host {
@@ -93,9 +94,29 @@ void ExpectSprite(ScriptContext& c, const ParsedStep& s) {
         throw StepError("'" + s.Text(0) + "' sprite is " + SpriteName(sprite) + ", expected " + Quote(want));
 }
 
+// "/" (any number of slashes and nothing else) names the scene root, the parent of the root objects.
+bool IsSceneRoot(std::string_view path) {
+    return !path.empty() && path.find_first_not_of('/') == std::string_view::npos;
+}
+
+std::vector<engine::SceneObject*> LiveRoots(ScriptContext& c) {
+    std::vector<engine::SceneObject*> roots;
+    for (engine::SceneObject* root : c.Runtime().GetScene().Roots())
+        if (!root->IsDestroyed()) roots.push_back(root);
+    return roots;
+}
+
 void Print(ScriptContext& c, const ParsedStep& s) {
-    engine::SceneObject& o = c.Require(s.Text(0));
     std::ostream& out = c.Out();
+    if (IsSceneRoot(s.Text(0))) {
+        std::string names;
+        for (engine::SceneObject* root : LiveRoots(c)) names += (names.empty() ? "" : ", ") + root->Name();
+        out << "  /: the scene root\n";
+        out << "  root objects: " << (names.empty() ? "(none)" : names) << "\n";
+        out.flush();
+        return;
+    }
+    engine::SceneObject& o = c.Require(s.Text(0));
     out << "  " << ShownPath(o) << ": " << ActiveState(o) << "\n";
     out << "  components: " << (o.Components().empty() ? "(none)" : ComponentList(o)) << "\n";
     if (auto* t = o.Get<engine::Text>()) out << "  text: " << Quote(t->text) << "\n";
@@ -116,11 +137,15 @@ void TreeLines(std::ostream& out, const engine::SceneObject& o, int level, int m
 
 void Tree(ScriptContext& c, const std::string* path, int maxDepth) {
     std::ostream& out = c.Out();
-    if (path) {
+    if (path && IsSceneRoot(*path)) {
+        // The scene root heads the tree; the root objects are its children.
+        out << "  / (the scene root)\n";
+        if (maxDepth != 0)
+            for (engine::SceneObject* root : LiveRoots(c)) TreeLines(out, *root, 1, maxDepth);
+    } else if (path) {
         TreeLines(out, c.Require(*path), 0, maxDepth);
     } else {
-        for (engine::SceneObject* root : c.Runtime().GetScene().Roots())
-            if (!root->IsDestroyed()) TreeLines(out, *root, 0, maxDepth);
+        for (engine::SceneObject* root : LiveRoots(c)) TreeLines(out, *root, 0, maxDepth);
     }
     out.flush();
 }

@@ -10,8 +10,10 @@
 #include "host/FrameClock.h"
 #include "host/HostLoop.h"
 #include "host/HostScene.h"
+#include "host/RunClock.h"
 #include "host/ScriptContext.h"
 #include "host/ScriptRunner.h"
+#include "host/ServerSteps.h"
 #include "host/StepTable.h"
 #include "host/java_sim/JavaSimSteps.h"
 #include "host/java_sim/SimulatedJavaSide.h"
@@ -20,6 +22,7 @@
 #include "devserver/BuiltinEndpoints.h"
 #include "devserver/GameEndpoints.h"
 #include "devserver/Server.h"
+#include "devserver/SettingsFile.h"
 #include "devserver/StrategyEndpoints.h"
 
 #include <nlohmann/json.hpp>
@@ -117,13 +120,23 @@ int Host::Run() {
         return kExitUsage;
     }
 
-    engine::Log::SetFilter(options_.logLevel);
-    // The game switches the log off when it starts; a run inside a longer process (tests) gives the
-    // caller its log back.
-    struct LogSwitchRestore {
+    // The command line wins over the SDK's filter and the game's switch-off, from the first frame on. A
+    // run inside a longer process (tests) gives the caller its log back.
+    struct LogRestore {
         bool on = engine::Log::Enabled();
-        ~LogSwitchRestore() { engine::Log::SetEnabled(on); }
+        engine::LogType filter = engine::Log::Filter();
+        ~LogRestore() {
+            engine::Log::ReleaseFilter();
+            engine::Log::ReleaseEnabled();
+            engine::Log::SetEnabled(on);
+            engine::Log::SetFilter(filter);
+        }
     } restoreLog;
+    if (options_.logLevel)
+        engine::Log::HoldFilter(*options_.logLevel);
+    else
+        engine::Log::SetFilter(engine::LogType::Info);
+    if (options_.keepLog) engine::Log::HoldEnabled(true);
     std::uint64_t seed = options_.seed.value_or(
         static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     engine::Random::Seed(seed);
@@ -131,6 +144,7 @@ int Host::Run() {
     engine::RuntimeOptions runtimeOptions;
     runtimeOptions.dataFolder = options_.dataDir;
     engine::Runtime runtime(runtimeOptions);
+    RunClock runClock(runtime, options_.fast);
     runtime.GetResources().SetRoot(options_.resourcesDir);
     engine::Log::Info("lanterncat: random seed " + std::to_string(seed) + ", data folder " +
                       options_.dataDir.string());
@@ -152,6 +166,15 @@ int Host::Run() {
             localServer.SetSetting(devserver::StrategyEndpoints::kAppTokenSetting, config->appToken);
             localServer.SetSetting(devserver::StrategyEndpoints::kSaltSetting, config->strategySalt);
         }
+        if (options_.serverSettings) {
+            std::string error;
+            if (!devserver::SettingsFile::Apply(*options_.serverSettings, localServer, error)) {
+                err << "lanterncat: --server-settings: " << error << "\n";
+                return kExitUsage;
+            }
+        }
+        // Its "now" is the program's clock, so that days, deadlines and login stamps agree with the game's.
+        localServer.Clock().SetSource([&runClock] { return runClock.Now(); });
         if (!localServer.Start(0, options_.dataDir / "devserver_state.json")) {
             err << "lanterncat: the local reward server could not start: " << localServer.LastError() << "\n";
             return kExitUsage;
@@ -165,6 +188,7 @@ int Host::Run() {
     // The program behaves as on Android: the simulated Java side is attached from the start.
     java_sim::RegisterSteps();
     RegisterAppSteps();
+    RegisterServerSteps();
     java_sim::AttachTo(runtime, ReadJsonResource(runtime, "javasim.json"));
 
     RegisterHostComponents();
@@ -173,11 +197,11 @@ int Host::Run() {
             << "\n";
         return kExitUsage;
     }
-    if (options_.keepLog) engine::Log::SetEnabled(true);
 
     FrameClock clock(options_.fast);
     HostLoop loop(runtime, clock, options_.seconds, stop_);
     ScriptContext context(loop, out);
+    if (!options_.server) context.SetLocalServer(&localServer);
     ScriptRunner runner(StepTable::Global(), context);
 
     auto reportEnd = [&] {

@@ -1,6 +1,7 @@
 #include "host/HostLoop.h"
 
 #include "engine/core/Runtime.h"
+#include "engine/io/Http.h"
 
 namespace host {
 
@@ -27,6 +28,8 @@ bool HostLoop::Ended() {
 
 bool HostLoop::Frame() {
     if (Ended()) return false;
+    if (clock_->Fast() && runtime_->Http().InFlight() > 0)
+        runtime_->Http().WaitForCompletion(kFastNetworkWaitSeconds);
     runtime_->Frame(clock_->BeginFrame());
     clock_->EndFrame();
     return true;

@@ -1,6 +1,10 @@
 #pragma once
 // Runs the runtime's frames on a FrameClock until the run has to end: the game-time limit (--seconds) is
 // reached or a stop was requested (SIGINT / SIGTERM).
+//
+// On a fast clock game time would outrun the network: a frame that starts with HTTP transfers in flight
+// first waits for one of them to complete, at most kFastNetworkWaitSeconds of wall time, so replies
+// arrive in about as many frames as on the real clock.
 #include "host/FrameClock.h"
 
 #include <atomic>
@@ -15,6 +19,8 @@ namespace host {
 
 class HostLoop {
   public:
+    static constexpr double kFastNetworkWaitSeconds = 0.05;
+
     // `stop` may be null; when it reads true the loop ends before the next frame.
     HostLoop(engine::Runtime& runtime, FrameClock& clock, std::optional<double> secondsLimit = std::nullopt,
              const std::atomic<bool>* stop = nullptr);

@@ -91,7 +91,8 @@ OptionsResult ParseHostOptions(std::span<const std::string_view> args, const Env
             if (!flag(o.console)) return r;
         } else if (name == "--fast") {
             if (!flag(o.fast)) return r;
-        } else if (name == "--data" || name == "--resources" || name == "--script") {
+        } else if (name == "--data" || name == "--resources" || name == "--script" ||
+                   name == "--server-settings") {
             auto v = value();
             if (!v) return r;
             if (v->empty()) return bad(*v, "a path");
@@ -100,6 +101,8 @@ OptionsResult ParseHostOptions(std::span<const std::string_view> args, const Env
                 haveData = true;
             } else if (name == "--resources") {
                 o.resourcesDir = std::filesystem::path(*v);
+            } else if (name == "--server-settings") {
+                o.serverSettings = std::filesystem::path(*v);
             } else {
                 o.script = std::filesystem::path(*v);
             }
@@ -130,7 +133,7 @@ OptionsResult ParseHostOptions(std::span<const std::string_view> args, const Env
             if (!l) return bad(*v, "one of info, warning, error, exception");
             o.logLevel = *l;
         } else if (name == "--keep-log") {
-            o.keepLog = true;
+            if (!flag(o.keepLog)) return r;
         } else if (arg.starts_with("-")) {
             r.error = "unknown option " + std::string(name);
             return r;
@@ -143,6 +146,10 @@ OptionsResult ParseHostOptions(std::span<const std::string_view> args, const Env
     if (o.help) return r;
     if (o.script && o.console) {
         r.error = "--script and --console cannot be used together";
+        return r;
+    }
+    if (o.server && o.serverSettings) {
+        r.error = "--server-settings is for the in-process server; it cannot be used with --server";
         return r;
     }
     if (!haveData) {
@@ -170,8 +177,13 @@ std::string HostUsage() {
            "  --seconds N       stop after N seconds of game time (exit 0)\n"
            "  --seed N          seed of the random source (default: from the clock)\n"
            "  --log-level L     least severe log messages shown: info, warning, error, exception\n"
-           "  --keep-log        keep the engine log on after the game switches it off at start\n"
+           "                    (held for the whole run; without it the SDK's setting applies)\n"
+           "  --keep-log        keep the engine log on from the first frame (the game switches\n"
+           "                    it off at start)\n"
            "  --server URL      use the reward server at URL instead of starting the local one\n"
+           "  --server-settings FILE\n"
+           "                    JSON object of settings for the in-process server, over the\n"
+           "                    ones taken from the SDK configuration\n"
            "  --help            this text\n"
            "\n"
            "Exit status: 0 done, 1 a script step failed, 2 bad options or unreadable script.\n";

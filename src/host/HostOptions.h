@@ -20,11 +20,16 @@ struct HostOptions {
     bool fast = false;
     std::optional<double> seconds;
     std::optional<std::uint64_t> seed;
-    engine::LogType logLevel = engine::LogType::Info;
-    // The game switches the engine log off when it starts; development runs can keep it on.
+    // Given: held for the whole run, over what the SDK's configuration sets. None: info, until the SDK
+    // sets its own.
+    std::optional<engine::LogType> logLevel;
+    // The game switches the engine log off when it starts; development runs can keep it on from the first
+    // frame.
     bool keepLog = false;
     // Base address of a reward server that is already running; none: start the local one in-process.
     std::optional<std::string> server;
+    // A JSON object of settings for the in-process server, over the ones the host sets itself.
+    std::optional<std::filesystem::path> serverSettings;
     bool help = false;
 };
 

@@ -95,6 +95,13 @@ engine::SceneObject& ScriptContext::Require(std::string_view path) const {
     return *o;
 }
 
+devserver::Server& ScriptContext::RequireLocalServer(std::string_view step) const {
+    if (!server_)
+        throw StepError(std::string(step) +
+                        " needs the in-process reward server; this run uses another one (--server)");
+    return *server_;
+}
+
 std::string ComponentName(const engine::Component& c) {
     if (const std::string* name = engine::ComponentRegistry::Global().NameOf(c)) return *name;
     return engine::TypeName(typeid(c));

@@ -1,6 +1,6 @@
 #pragma once
-// What a script step's handler works with: the runtime, the frame loop and the output, plus object
-// lookup by script path.
+// What a script step's handler works with: the runtime, the frame loop, the output and the in-process
+// reward server (when there is one), plus object lookup by script path.
 //
 // Script paths: one starting with "/" is taken from the scene root; otherwise the first segment names the
 // first active object of that name in tree order and the rest is a path relative to it.
@@ -14,6 +14,10 @@ class Runtime;
 class SceneObject;
 class Component;
 } // namespace engine
+
+namespace devserver {
+class Server;
+}
 
 namespace host {
 
@@ -48,9 +52,16 @@ class ScriptContext {
     // Like Find, but fails the step when there is no such object.
     engine::SceneObject& Require(std::string_view path) const;
 
+    // The reward server running in this process; none when the run talks to another one (--server).
+    void SetLocalServer(devserver::Server* server) { server_ = server; }
+    devserver::Server* LocalServer() const { return server_; }
+    // Like LocalServer, but fails the step `step` when there is none.
+    devserver::Server& RequireLocalServer(std::string_view step) const;
+
   private:
     HostLoop* loop_;
     std::ostream* out_;
+    devserver::Server* server_ = nullptr;
 };
 
 // The registered type name of a component ("engine::Image"), else its C++ type name.

@@ -12,11 +12,12 @@
 namespace host {
 
 struct StepTable::Element {
-    enum class Kind { Path, Word, String, Number, Int, Literal };
+    enum class Kind { Path, Word, Text, String, Number, Int, Literal };
     Kind kind = Kind::Word;
     std::vector<std::string> literals;
     bool optional = false;
-    std::string display; // "PATH", "SECONDS", "exists|missing"
+    bool repeated = false; // [X...]: any number of X
+    std::string display;   // "PATH", "SECONDS", "exists|missing"
 };
 
 struct StepTable::Entry {
@@ -148,7 +149,17 @@ void StepTable::Add(StepDef def) {
         if (word.size() >= 2 && word.front() == '[' && word.back() == ']') {
             el.optional = true;
             word = word.substr(1, word.size() - 2);
+            if (word.ends_with("...")) {
+                el.repeated = true;
+                word.resize(word.size() - 3);
+            }
         }
+        if (!el.repeated && word.ends_with("..."))
+            throw std::invalid_argument("step '" + def.keyword + "': '" + t.text +
+                                        "' repeats, so it must be optional: [X...]");
+        if (!entry->elements.empty() && entry->elements.back().repeated)
+            throw std::invalid_argument("step '" + def.keyword + "': '" + t.text +
+                                        "' follows a repeated argument");
         if (sawOptional && !el.optional)
             throw std::invalid_argument("step '" + def.keyword + "': '" + t.text +
                                         "' follows an optional argument");
@@ -163,8 +174,8 @@ void StepTable::Add(StepDef def) {
         }
         static const std::pair<const char*, Element::Kind> kinds[] = {
             {"PATH", Element::Kind::Path},     {"WORD", Element::Kind::Word},
-            {"STRING", Element::Kind::String}, {"NUMBER", Element::Kind::Number},
-            {"INT", Element::Kind::Int},
+            {"TEXT", Element::Kind::Text},     {"STRING", Element::Kind::String},
+            {"NUMBER", Element::Kind::Number}, {"INT", Element::Kind::Int},
         };
         auto k = std::find_if(std::begin(kinds), std::end(kinds), [&](auto& p) { return kind == p.first; });
         if (k != std::end(kinds)) {
@@ -194,6 +205,7 @@ void StepTable::Add(StepDef def) {
     entry->usage = def.keyword;
     for (const Element& el : entry->elements) {
         std::string shown = el.kind == Element::Kind::String ? "\"" + el.display + "\"" : el.display;
+        if (el.repeated) shown += " ...";
         entry->usage += " " + (el.optional ? "[" + shown + "]" : shown);
     }
     entry->def = std::move(def);
@@ -248,20 +260,25 @@ LineParse StepTable::ParseLine(std::string_view line, int lineNumber) const {
         step.args.resize(entry->elements.size());
         Mismatch miss;
         bool ok = true;
-        std::size_t t = 1;
-        for (std::size_t i = 0; i < entry->elements.size() && ok; ++i) {
+        std::size_t t = 1; // next token
+        std::size_t a = 0; // next argument: a repeated element fills several
+        for (std::size_t i = 0; i < entry->elements.size();) {
             const Element& el = entry->elements[i];
             miss.pos = i;
             miss.expected = el.display;
             if (t >= tokens.size()) {
-                if (el.optional) continue;
+                if (el.optional) {
+                    ++i;
+                    ++a;
+                    continue;
+                }
                 miss.what = Mismatch::What::Missing;
                 miss.message = "missing " + el.display;
                 ok = false;
                 break;
             }
             const Token& tok = tokens[t];
-            StepArg& arg = step.args[i];
+            StepArg& arg = step.args[a];
             miss.what = Mismatch::What::Bad;
             switch (el.kind) {
             case Element::Kind::Literal:
@@ -276,6 +293,8 @@ LineParse StepTable::ParseLine(std::string_view line, int lineNumber) const {
                     miss.message = el.display + " is empty";
                     ok = false;
                 }
+                break;
+            case Element::Kind::Text:
                 break;
             case Element::Kind::String:
                 if (!tok.quoted) {
@@ -306,6 +325,12 @@ LineParse StepTable::ParseLine(std::string_view line, int lineNumber) const {
             arg.present = true;
             arg.text = tok.text;
             ++t;
+            ++a;
+            // A repeated element takes the next word too, as an argument of its own.
+            if (el.repeated && t < tokens.size())
+                step.args.emplace_back();
+            else
+                ++i;
         }
         if (ok && t < tokens.size()) {
             ok = false;

@@ -5,9 +5,11 @@
 // quoted string ("Image (1)", with \" and \\ escapes). Blank lines and lines starting with '#' are not
 // steps. Each table entry is {keyword, argument pattern, handler}; the pattern lists the arguments in order:
 //   PATH    an object path, bare or quoted      WORD    any bare or quoted word
+//   TEXT    a WORD that may also be "" (empty)
 //   STRING  a quoted string                     NUMBER  a non-negative decimal number (bare)
 //   INT     a non-negative whole number (bare)  a|b|c   one of these literal words
 //   [X]     X is optional (only trailing elements may be optional)
+//   [X...]  any number of X, none included (the last element only); each one given is an argument
 // A placeholder may carry a label shown in usage and errors: "NUMBER:seconds" reads as SECONDS.
 // Several entries may share a keyword; the first whose arguments match wins.
 #include <functional>
@@ -31,7 +33,9 @@ struct ParsedStep {
     int line = 0;
     std::string source; // the line as written, trimmed
     const StepDef* def = nullptr;
-    std::vector<StepArg> args; // one per element of the pattern, literals included
+    // One per element of the pattern, literals included; a repeated last element gives one per word
+    // (none when no word is left for it).
+    std::vector<StepArg> args;
 
     const std::string& Text(std::size_t i) const { return args.at(i).text; }
     double Number(std::size_t i) const { return args.at(i).number; }

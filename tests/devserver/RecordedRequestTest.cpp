@@ -1,9 +1,14 @@
 #include "devserver/RecordedRequest.h"
 
+#include "devserver/WireCipher.h"
+
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using devserver::HeaderList;
 using devserver::RecordedRequest;
@@ -80,4 +85,48 @@ TEST(RecordedRequestTest, PathQueryAndHeaderLookup) {
     EXPECT_EQ(r.Header("X-DUP"), "first");
     EXPECT_EQ(r.Header("empty"), "");
     EXPECT_EQ(r.Header("Missing"), std::nullopt);
+}
+
+TEST(RecordedRequestTest, QueryParamsAreSplitAndDecoded) {
+    RecordedRequest r;
+    r.target = "/api?a=1&b=%E4%B8%AD%20x&flag&&c=x=y&bad=%zz%4&plus=a+b";
+    using Params = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(r.QueryParams(), (Params{{"a", "1"},
+                                       {"b", "\xE4\xB8\xAD x"},
+                                       {"flag", ""},
+                                       {"c", "x=y"},
+                                       {"bad", "%zz%4"},
+                                       {"plus", "a+b"}}));
+    r.target = "/api";
+    EXPECT_TRUE(r.QueryParams().empty());
+}
+
+TEST(RecordedRequestTest, BodyReadsAsJsonOrAsADecipheredGameBody) {
+    const std::string key = "0123456789abcdef", iv = "fedcba9876543210";
+    const std::string plain = R"({"gameCode":"GameBubble","extensions":{"step":101},"stat":null})";
+    RecordedRequest game;
+    game.target = "/api/v1/game/start?random=7";
+    game.body = "  " + *devserver::WireCipher::Encrypt(plain, key, iv) + "\n";
+    EXPECT_EQ(game.BodyJson(key, iv), nlohmann::json::parse(plain));
+    EXPECT_EQ(game.GameBody(key, iv), nlohmann::json::parse(plain));
+    EXPECT_EQ(game.BodyJson(), std::nullopt) << "no key: cipher text reads as nothing";
+    EXPECT_EQ(game.BodyJson("another key 1234", iv), std::nullopt);
+    nlohmann::json fields = game.Fields(key, iv);
+    EXPECT_EQ(fields["random"], "7");
+    EXPECT_EQ(fields["extensions"]["step"], 101);
+
+    RecordedRequest json;
+    json.body = R"({"aid":"x","random":"1"})";
+    json.target = "/login?random=2&only=q";
+    EXPECT_EQ(json.BodyJson(key, iv), nlohmann::json::parse(json.body));
+    EXPECT_EQ(json.GameBody(key, iv), std::nullopt) << "a plain JSON body is no game body";
+    EXPECT_EQ(json.Fields(), (nlohmann::json{{"aid", "x"}, {"random", "1"}, {"only", "q"}}))
+        << "the body's members win over the query's";
+
+    RecordedRequest none;
+    none.body = "not json";
+    EXPECT_EQ(none.BodyJson(key, iv), std::nullopt);
+    none.body = "";
+    EXPECT_EQ(none.BodyJson(key, iv), std::nullopt);
+    EXPECT_EQ(none.Fields(key, iv), nlohmann::json::object());
 }

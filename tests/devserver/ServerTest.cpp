@@ -1,6 +1,7 @@
 // The local reward server over real loopback connections, driven with raw requests so that every byte
 // on the wire is under the test's control.
 #include "devserver/Server.h"
+#include "devserver/WireCipher.h"
 #include "support/ServerFixture.h"
 
 #include <gmock/gmock.h>
@@ -171,6 +172,58 @@ TEST(ServerTest, RepliesComeFromTheQueueThenTheTableElseNotFound) {
         }
     }
     EXPECT_EQ(fx.server().QueuedReplies("/api/v1/game/start"), 0u);
+}
+
+TEST(ServerTest, FaultRulesAnswerBeforeTheEndpointsUntilUsedUp) {
+    const std::string key = "0123456789abcdef", iv = "fedcba9876543210";
+    ServerFixture fx(ServerFixture::Bare());
+    fx.server().SetSetting(devserver::GameEndpoints::kKeySetting, key);
+    fx.server().SetSetting(devserver::GameEndpoints::kIvSetting, iv);
+    for (const char* path : {"/api/v1/game/start", "/api/v1/login/visitor"})
+        fx.server().AddEndpoint({"POST", path, [](const RecordedRequest&, Context&) {
+                                     return Reply::Json({{"code", 0}});
+                                 }});
+    auto game = [&](const std::string& code) {
+        return *devserver::WireCipher::Encrypt(R"({"gameCode":")" + code + R"(","random":"1"})", key, iv);
+    };
+    fx.server().AddFault({"/api/v1/login/visitor", "", 503, 2});
+    fx.server().AddFault({"", "GameBubble", 500, 1});
+    ASSERT_EQ(fx.server().Faults().size(), 2u);
+
+    const struct {
+        std::string request;
+        int status;
+    } steps[] = {
+        {Post("/api/v1/login/visitor?r=1", "{}"), 503},
+        // Another game's body, a plain JSON body naming the game and a body that is no game body at all
+        // pass the game-code rule by.
+        {Post("/api/v1/game/start", game("GameRegister")), 200},
+        {Post("/api/v1/game/start", R"({"gameCode":"GameBubble"})"), 200},
+        {Post("/api/v1/game/start", "garbage"), 200},
+        {Post("/api/v1/game/start", game("GameBubble")), 500},
+        {Post("/api/v1/game/start", game("GameBubble")), 200},
+        {Post("/api/v1/login/visitor", "{}"), 503},
+        {Post("/api/v1/login/visitor", "{}"), 200},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.request.substr(0, s.request.find('\r')) + " " +
+                     s.request.substr(s.request.rfind('\n') + 1));
+        RawResponse r = Exchange(fx.Port(), s.request);
+        EXPECT_EQ(r.status, s.status);
+        if (s.status != 200) {
+            EXPECT_EQ(nlohmann::json::parse(r.body, nullptr, false),
+                      (nlohmann::json{{"code", s.status}, {"msg", "scripted server fault"}}));
+        }
+    }
+    EXPECT_TRUE(fx.server().Faults().empty());
+
+    // A queued reply still comes first; ClearFaults drops what is left.
+    fx.server().AddFault({"/api/v1/login/visitor", "", 502, 5});
+    fx.QueueReply("/api/v1/login/visitor", {201, {}, "queued", 0});
+    EXPECT_EQ(Exchange(fx.Port(), Post("/api/v1/login/visitor", "{}")).status, 201);
+    EXPECT_EQ(Exchange(fx.Port(), Post("/api/v1/login/visitor", "{}")).status, 502);
+    fx.server().ClearFaults();
+    EXPECT_EQ(Exchange(fx.Port(), Post("/api/v1/login/visitor", "{}")).status, 200);
 }
 
 TEST(ServerTest, DelayedReplyIsHeldBack) {

@@ -121,6 +121,23 @@ TEST_F(DemoScriptTest, PrintAndTreeShowTheObjects) {
     EXPECT_EQ(text.find("Checkmark (inactive)"), std::string::npos) << text;
 }
 
+TEST_F(DemoScriptTest, TheSlashPathNamesTheSceneRoot) {
+    ASSERT_EQ(Run("tree / 1\nprint /\n"), Status::Ok) << out.str();
+    EXPECT_EQ(out.str(), "line 1: tree / 1\n"
+                         "  / (the scene root)\n"
+                         "    DemoPanel\n"
+                         "    Probe [(anonymous namespace)::Probe]\n"
+                         "line 2: print /\n"
+                         "  /: the scene root\n"
+                         "  root objects: DemoPanel, Probe\n"
+                         "script ok: 2 steps\n");
+    ASSERT_EQ(Run("tree / 0\n"), Status::Ok);
+    EXPECT_EQ(out.str().find("DemoPanel"), std::string::npos) << out.str();
+    ASSERT_EQ(Run("tree /\n"), Status::Ok);
+    EXPECT_NE(out.str().find("        Title [engine::Text]\n"), std::string::npos)
+        << "everything below" << out.str();
+}
+
 TEST_F(DemoScriptTest, FailingStepsSayWhy) {
     struct Case {
         const char* step;

@@ -28,8 +28,7 @@ TEST(HostOptions, Defaults) {
     EXPECT_EQ(o.dataDir, "/home/cat/.local/share/lanterncat");
     EXPECT_EQ(o.resourcesDir, "/res");
     EXPECT_FALSE(o.script || o.console || o.fast || o.help);
-    EXPECT_FALSE(o.seconds || o.seed);
-    EXPECT_EQ(o.logLevel, engine::LogType::Info);
+    EXPECT_FALSE(o.seconds || o.seed || o.logLevel || o.keepLog || o.server || o.serverSettings);
 }
 
 TEST(HostOptions, EveryOptionIsRead) {
@@ -55,6 +54,11 @@ TEST(HostOptions, EveryOptionIsRead) {
     ASSERT_TRUE(server.Ok()) << server.error;
     EXPECT_EQ(server.options.server, std::string("http://127.0.0.1:8080"));
     EXPECT_FALSE(Parse({}).options.server);
+
+    OptionsResult local = Parse({"--server-settings", "s.json", "--keep-log"});
+    ASSERT_TRUE(local.Ok()) << local.error;
+    EXPECT_EQ(local.options.serverSettings, std::filesystem::path("s.json"));
+    EXPECT_TRUE(local.options.keepLog);
 }
 
 TEST(HostOptions, DataFolderDefault) {
@@ -106,6 +110,8 @@ TEST(HostOptions, BadOptionsSayWhy) {
         {{"--server", "ftp://host"}, "option --server: 'ftp://host' is not an http:// or https:// address"},
         {{"--server", "http://"}, "not an http:// or https:// address"},
         {{"--script", "a.txt", "--console"}, "--script and --console cannot be used together"},
+        {{"--keep-log=no"}, "option --keep-log takes no value"},
+        {{"--server", "http://h:1", "--server-settings", "s.json"}, "cannot be used with --server"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -119,8 +125,9 @@ TEST(HostOptions, HelpWinsOverOtherProblems) {
     OptionsResult r = Parse({"--script", "a", "--console", "--help"}, {});
     EXPECT_TRUE(r.Ok()) << r.error;
     EXPECT_TRUE(r.options.help);
-    for (const char* option : {"--data", "--resources", "--script", "--console", "--fast", "--seconds",
-                               "--seed", "--log-level", "--keep-log", "--server", "--help"})
+    for (const char* option :
+         {"--data", "--resources", "--script", "--console", "--fast", "--seconds", "--seed", "--log-level",
+          "--keep-log", "--server", "--server-settings", "--help"})
         EXPECT_NE(host::HostUsage().find(option), std::string::npos) << option;
 }
 

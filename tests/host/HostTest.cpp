@@ -1,20 +1,30 @@
 // The host program run in-process: what the options do to the runtime it boots.
 #include "host/Host.h"
+#include "host/RunClock.h"
 
 #include "engine/core/Runtime.h"
 #include "engine/io/DataFolder.h"
+#include "engine/platform/Clock.h"
 #include "host/ScriptContext.h"
 #include "host/StepTable.h"
 #include "sdk/config/QMConfig.h"
 #include "support/LogCapture.h"
 
-#include <gtest/gtest.h>
+#include "devserver/GameEndpoints.h"
+#include "devserver/Server.h"
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +34,10 @@ namespace {
 fs::path gSeenDataFolder;
 // The SDK's game server address and the local server's cipher settings, seen by "note-server".
 std::string gSeenGameUrl, gSeenServerUrl;
+// The program's clock and the in-process server's, in Unix ms, at each "note-clocks".
+std::vector<std::pair<std::int64_t, std::int64_t>> gSeenClocks;
+// The in-process server's settings at "note-settings".
+nlohmann::json gSeenSettings;
 
 class HostTest : public ::testing::Test {
   protected:
@@ -36,6 +50,16 @@ class HostTest : public ::testing::Test {
             host::RegisterStep({"note-server", "", [](host::ScriptContext&, const host::ParsedStep&) {
                                     auto config = QM::QMConfig::Instance();
                                     gSeenGameUrl = config ? config->gameUrl : "";
+                                }});
+        if (!host::StepTable::Global().Has("note-clocks"))
+            host::RegisterStep({"note-clocks", "", [](host::ScriptContext& c, const host::ParsedStep&) {
+                                    auto server = c.LocalServer()->Clock().Now();
+                                    gSeenClocks.emplace_back(c.Runtime().GetClock().UnixMillis(),
+                                                             devserver::ServerClock::Millis(server));
+                                }});
+        if (!host::StepTable::Global().Has("note-settings"))
+            host::RegisterStep({"note-settings", "", [](host::ScriptContext& c, const host::ParsedStep&) {
+                                    gSeenSettings = c.LocalServer()->Settings();
                                 }});
         std::string pattern = (fs::temp_directory_path() / "lanterncat-host-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -78,6 +102,73 @@ TEST_F(HostTest, TheSdkClientsTalkToTheLocalServer) {
     ASSERT_EQ(RunScript(options, "note-server\n"), host::kExitOk) << out.str() << err.str();
     EXPECT_TRUE(gSeenServerUrl.starts_with("http://127.0.0.1:")) << gSeenServerUrl;
     EXPECT_EQ(gSeenGameUrl, gSeenServerUrl);
+}
+
+std::int64_t NowMillis() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t StoredEnd(const fs::path& data) {
+    std::ifstream in(data / host::RunClock::kFileName);
+    std::int64_t millis = -1;
+    in >> millis;
+    return millis;
+}
+
+TEST_F(HostTest, FastRunsStartWhereTheLastRunEndedAndTheServerKeepsTheirTime) {
+    constexpr std::int64_t kDay = 24 * 3600 * 1000;
+    host::HostOptions options;
+    options.dataDir = dir / "data";
+    fs::create_directories(options.dataDir);
+    const std::int64_t ahead = NowMillis() + 10 * kDay;
+    std::ofstream(options.dataDir / host::RunClock::kFileName) << ahead << "\n";
+
+    gSeenClocks.clear();
+    ASSERT_EQ(RunScript(options, "note-clocks\nwait 1\nnote-clocks\nserver-day 2\nnote-clocks\n"),
+              host::kExitOk)
+        << out.str() << err.str();
+    ASSERT_EQ(gSeenClocks.size(), 3u);
+    auto [start, serverAtStart] = gSeenClocks[0];
+    EXPECT_GE(start, ahead);
+    EXPECT_LT(start, ahead + 1000) << "the clock starts at the stored end, not later";
+    EXPECT_EQ(serverAtStart, start) << "the server reads the program's clock";
+    EXPECT_NEAR(static_cast<double>(gSeenClocks[1].first - start), 1000, 20) << "game time moves the clock";
+    EXPECT_EQ(gSeenClocks[1].second, gSeenClocks[1].first);
+    EXPECT_EQ(gSeenClocks[2].second, gSeenClocks[2].first + 2 * kDay);
+    const std::int64_t firstEnd = StoredEnd(options.dataDir);
+    EXPECT_GE(firstEnd, gSeenClocks[1].first);
+
+    // The next run goes on from there; a mark in the past is overtaken by now.
+    gSeenClocks.clear();
+    ASSERT_EQ(RunScript(options, "note-clocks\n"), host::kExitOk) << out.str() << err.str();
+    EXPECT_GE(gSeenClocks.at(0).first, firstEnd);
+    std::ofstream(options.dataDir / host::RunClock::kFileName) << 1000 << "\n";
+    gSeenClocks.clear();
+    ASSERT_EQ(RunScript(options, "note-clocks\n"), host::kExitOk) << out.str() << err.str();
+    EXPECT_GE(gSeenClocks.at(0).first, NowMillis() - 60'000);
+}
+
+TEST_F(HostTest, ServerSettingsFileIsMergedOverTheHostsOwn) {
+    host::HostOptions options;
+    options.dataDir = dir / "data";
+    options.serverSettings = dir / "server.json";
+    std::ofstream(*options.serverSettings) << R"({"wxlogin": "1", "VVVVV": "abcdefghijklmnop"})";
+    gSeenSettings = nullptr;
+    ASSERT_EQ(RunScript(options, "note-settings\n"), host::kExitOk) << out.str() << err.str();
+    EXPECT_EQ(gSeenSettings["wxlogin"], "1");
+    EXPECT_EQ(gSeenSettings[devserver::GameEndpoints::kIvSetting], "abcdefghijklmnop");
+    ASSERT_TRUE(gSeenSettings.contains(devserver::GameEndpoints::kKeySetting)) << "the host's own stay";
+    EXPECT_EQ(gSeenSettings[devserver::GameEndpoints::kKeySetting], QM::QMConfig::Instance()->PPPPP);
+
+    for (const char* bad : {"[1, 2]", R"({"VVVVV": "short"})"}) {
+        SCOPED_TRACE(bad);
+        std::ofstream(*options.serverSettings, std::ios::trunc) << bad;
+        err.str("");
+        EXPECT_EQ(RunScript(options, "note-settings\n"), host::kExitUsage);
+        EXPECT_NE(err.str().find("--server-settings: "), std::string::npos) << err.str();
+    }
 }
 
 } // namespace

@@ -125,6 +125,8 @@ TEST_F(JavaSimStepsTest, ExpectationsPassAndFailWithReasons) {
     Call(kAdClass, "showMixtureAd", {"video", true});
     Call(kAdClass, "trackEvent", {"video_adfinish", "", "", R"({"result":"1","place":"shop"})"});
     Call(kAdClass, "trackEvent", {"video_adfinish", "", "", R"({"result":"2"})"});
+    // A method the simulation does not know is still recorded with its arguments.
+    Call(kAdClass, "setVolume", {3, 0.5f});
 
     struct Case {
         const char* step;
@@ -142,6 +144,30 @@ TEST_F(JavaSimStepsTest, ExpectationsPassAndFailWithReasons) {
         {"expect-event video_adfinish result=2 place=shop", "seen 2 time(s), none with result=2, place=shop"},
         {"expect-event ad_request", "no event 'ad_request' (events so far: video_adfinish, video_adfinish)"},
         {"expect-event video_adfinish result", "'result' is not KEY=VALUE"},
+        // Arguments, in order, exactly as many as the call had; "*" fits any one.
+        {"expect-call lumo showMixtureAd video true", ""},
+        {"expect-call lumo showMixtureAd 2 video *", ""},
+        {"expect-call lumo showMixtureAd 1 * false", ""},
+        {"expect-call lumo showMixtureAd video",
+         "expected at least 1 call(s) of lumo.showMixtureAd(video), saw 0"},
+        {"expect-call lumo showMixtureAd 0 other *", ""},
+        {"expect-call lumo trackEvent video_adfinish \"\" * *", ""},
+        {"expect-call lumo setVolume \"3\" 0.5", ""},
+        {"expect-call lumo setVolume 1 \"3\" 0.5f", ""},
+        // A bare number right after the method is the count.
+        {"expect-call lumo setVolume 3 0.5", "expected 3 call(s) of lumo.setVolume(0.5), saw 0"},
+        {"expect-last-call lumo showMixtureAd video true", ""},
+        {"expect-last-call lumo showMixtureAd video false",
+         "the last call of lumo.showMixtureAd was showMixtureAd(\"video\", true), expected "
+         "showMixtureAd(video, false)"},
+        {"expect-last-call wutils sA", "no call of wutils.sA"},
+        // Exactly COUNT events with those parameters.
+        {"expect-events 2 video_adfinish", ""},
+        {"expect-events 1 video_adfinish result=2", ""},
+        {"expect-events 0 ad_request", ""},
+        {"expect-events 1 video_adfinish result=3", "expected 1 event(s) 'video_adfinish' with result=3, saw "
+                                                    "0 (2 of that name in all; last: {result=2})"},
+        {"expect-events 1 video_adfinish", "saw 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
@@ -182,7 +208,7 @@ TEST(JavaSimGlobalStepsTest, RegisteredOnceInTheGlobalTable) {
     RegisterSteps();
     auto& global = host::StepTable::Global();
     for (const char* k : {"net", "ads", "ads-load", "ads-answer", "wechat", "java", "business", "expect-call",
-                          "expect-event"})
+                          "expect-last-call", "expect-event", "expect-events"})
         EXPECT_TRUE(global.Has(k)) << k;
     int netLines = 0;
     for (const auto& u : global.Usage()) netLines += u.rfind("net ", 0) == 0;

@@ -203,6 +203,45 @@ TEST_F(LanterncatProcessTest, ConsoleGoesOnAfterAFailureAndEndsWithTheInput) {
     EXPECT_EQ(r.out.find("FAIL line 4"), std::string::npos) << r.out;
 }
 
+TEST_F(LanterncatProcessTest, TheCommandLineDecidesWhatIsLogged) {
+    // The SDK sets its own filter at login and the game switches the log off: neither wins over the
+    // command line.
+    RunResult held = Run(Join(Common(), {"--fast", "--seconds", "2", "--keep-log", "--log-level", "error"}));
+    EXPECT_EQ(held.exitCode, 0) << held.err;
+    EXPECT_EQ(held.err.find("[info]"), std::string::npos) << held.err;
+
+    RunResult kept = Run(Join(Common(), {"--fast", "--seconds", "2", "--keep-log"}));
+    EXPECT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_NE(kept.err.find("[info] reward server: devserver: POST /api/v1/login/visitor -> 200"),
+              std::string::npos)
+        << "the log stays on after the game wakes\n"
+        << kept.err;
+
+    RunResult quiet = Run(Join(Common(), {"--fast", "--seconds", "2"}));
+    EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.err.find("login/visitor"), std::string::npos) << quiet.err;
+}
+
+TEST_F(LanterncatProcessTest, DamagedSavesAndPreferencesAreReportedWhateverTheLogSwitch) {
+    for (bool keepLog : {false, true}) {
+        SCOPED_TRACE(keepLog ? "--keep-log" : "log switched off by the game");
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        Write("data/PlayerData.dat", "not a save");
+        Write("data/prefs.sqlite", std::string(4096, 'x'));
+        std::vector<std::string> args = Join(Common(), {"--fast", "--seconds", "0.5"});
+        if (keepLog) args.push_back("--keep-log");
+        RunResult r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(fs::exists(dir / "data" / "PlayerData.dat.corrupt"));
+        for (const char* said : {"PlayerData.dat cannot be read", "moved aside as prefs.sqlite.corrupt"}) {
+            auto at = r.err.find(said);
+            EXPECT_NE(at, std::string::npos) << said << "\n" << r.err;
+            EXPECT_EQ(at, r.err.rfind(said)) << "said once: " << said;
+        }
+    }
+}
+
 TEST_F(LanterncatProcessTest, TerminationSignalEndsCleanly) {
     int errPipe[2];
     ASSERT_EQ(::pipe(errPipe), 0);

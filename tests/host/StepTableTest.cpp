@@ -170,6 +170,43 @@ TEST(StepTablePatterns, NewStepIsOneEntry) {
     EXPECT_EQ(table.Usage(), std::vector<std::string>{"say WORD [TIMES]"});
 }
 
+TEST(StepTablePatterns, ARepeatedLastElementTakesEveryWordLeft) {
+    StepTable table;
+    auto noop = [](host::ScriptContext&, const ParsedStep&) {};
+    table.Add({"list", "WORD:name [INT:n...]", noop});
+    table.Add({"say", "[TEXT:arg...]", noop});
+    using A = std::vector<std::optional<std::string>>;
+    const std::optional<std::string> none;
+    struct Case {
+        const char* line;
+        A args; // empty with `error` set: the line is refused
+        const char* error = "";
+    } cases[] = {
+        {"list a", {"a", none}},
+        {"list a 1", {"a", "1"}},
+        {"list a 1 22 333", {"a", "1", "22", "333"}},
+        {"list a 1 x", {}, "N must be a non-negative whole number, got 'x'"},
+        {"say", {none}},
+        {"say \"\" b \"c d\"", {"", "b", "c d"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        LineParse p = table.ParseLine(c.line, 1);
+        if (*c.error) {
+            ASSERT_EQ(p.kind, LineParse::Kind::Error);
+            EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+            continue;
+        }
+        ASSERT_EQ(p.kind, LineParse::Kind::Step) << p.error;
+        EXPECT_EQ(Args(p.step), c.args);
+    }
+    EXPECT_EQ(table.ParseLine("list a 1 22", 1).step.Number(2), 22);
+    EXPECT_EQ(table.Usage(), (std::vector<std::string>{"list NAME [N ...]", "say [ARG ...]"}));
+    // A WORD is never empty; a TEXT may be.
+    table.Add({"word", "WORD", noop});
+    EXPECT_EQ(table.ParseLine("word \"\"", 1).kind, LineParse::Kind::Error);
+}
+
 TEST(StepTablePatterns, RegisteredStepsReachTheGlobalTable) {
     host::RegisterStep({"test-ping", "PATH", [](host::ScriptContext&, const ParsedStep&) {}});
     EXPECT_EQ(StepTable::Global().ParseLine("test-ping Title", 1).kind, LineParse::Kind::Step);
@@ -183,8 +220,15 @@ TEST(StepTablePatterns, MalformedPatternsAreRefused) {
         const char* keyword;
         const char* pattern;
     } cases[] = {
-        {"", "PATH"},     {"two words", "PATH"}, {"opt", "[PATH] INT"}, {"bars", "a||b"},
-        {"colon", "a:b"}, {"brackets", "[]"},    {"quote", "\"PATH"},
+        {"", "PATH"},
+        {"two words", "PATH"},
+        {"opt", "[PATH] INT"},
+        {"bars", "a||b"},
+        {"colon", "a:b"},
+        {"brackets", "[]"},
+        {"quote", "\"PATH"},
+        {"after repeat", "[WORD...] [INT]"},
+        {"repeat not optional", "WORD... INT"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.keyword) + " / " + c.pattern);

@@ -1,5 +1,6 @@
 #include "devserver/Server.h"
 
+#include "devserver/GameEndpoints.h"
 #include "devserver/HttpListener.h"
 #include "devserver/RecordingStream.h"
 
@@ -175,6 +176,55 @@ std::size_t Server::QueuedReplies(const std::string& path) const {
     return it == queued_.end() ? 0 : it->second.size();
 }
 
+void Server::AddFault(FaultRule rule) {
+    if (rule.count <= 0) return;
+    std::lock_guard lock(mutex_);
+    faults_.push_back(std::move(rule));
+}
+
+void Server::ClearFaults() {
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+std::vector<FaultRule> Server::Faults() const {
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+std::optional<Reply> Server::Fault(const RecordedRequest& request) {
+    bool wantsCode = false;
+    nlohmann::json settings;
+    {
+        std::lock_guard lock(mutex_);
+        if (faults_.empty()) return std::nullopt;
+        wantsCode = std::any_of(faults_.begin(), faults_.end(), [](auto& f) { return !f.gameCode.empty(); });
+        if (wantsCode) settings = settings_;
+    }
+    // Deciphering happens outside the lock; only a real game body has a game code.
+    std::string code;
+    if (wantsCode) {
+        auto text = [&](const char* name) {
+            auto it = settings.find(name);
+            return it != settings.end() && it->is_string() ? it->get<std::string>() : std::string();
+        };
+        std::string key = text(GameEndpoints::kKeySetting), iv = text(GameEndpoints::kIvSetting);
+        auto body = request.GameBody(key, iv);
+        if (body && body->is_object())
+            if (auto it = body->find("gameCode"); it != body->end() && it->is_string()) code = *it;
+    }
+    const std::string path = request.Path();
+    std::lock_guard lock(mutex_);
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (!it->path.empty() && it->path != path) continue;
+        if (!it->gameCode.empty() && it->gameCode != code) continue;
+        int status = it->status;
+        if (--it->count <= 0) faults_.erase(it);
+        return Reply::Error(status, status, "scripted server fault");
+    }
+    return std::nullopt;
+}
+
 void Server::Handle(const httplib::Request& request, httplib::Response& response, RecordingStream& raw) {
     RecordedRequest record;
     if (auto parsed = RecordedRequest::Parse(raw.Recorded())) {
@@ -231,6 +281,7 @@ Reply Server::Answer(const RecordedRequest& request) {
         }
         settings = settings_;
     }
+    if (auto fault = Fault(request)) return *fault;
     if (!handler)
         return pathKnown ? Reply::Error(405, 405, "method not allowed") : Reply::Error(404, 404, "not found");
 

@@ -5,17 +5,18 @@
 // Every request is logged first (method, raw target, headers in arrival order, raw body, time), then
 // answered by, in this order:
 //  1. the oldest reply queued for its path (QueueReply; first in, first out, consumed);
-//  2. the endpoint of its method and path;
-//  3. 405 {"code":405,"msg":"method not allowed"} when the path has endpoints for other methods only;
-//  4. 404 {"code":404,"msg":"not found"}.
+//  2. the first fault rule that matches it (AddFault; see FaultRule), which uses up one of its answers;
+//  3. the endpoint of its method and path;
+//  4. 405 {"code":405,"msg":"method not allowed"} when the path has endpoints for other methods only;
+//  5. 404 {"code":404,"msg":"not found"}.
 // Paths are compared exactly, without the query. A reply with a delay is held back that long; Stop
 // cuts such a wait short and drops the connection without an answer.
 //
 // Per-user state is keyed by the login token, the value of the request's "Authorization" header, and is
 // saved to the state file given to Start (see UserStateStore).
 //
-// Thread-safety: the request log, the reply queues, the endpoint table, the settings and the state may
-// be used from any thread at any time. Start and Stop belong to the owner's thread.
+// Thread-safety: the request log, the reply queues, the fault rules, the endpoint table, the settings
+// and the state may be used from any thread at any time. Start and Stop belong to the owner's thread.
 // The log gets one line per request (method, path without query, status) and the server's own notices;
 // header values and bodies are never written (they carry tokens).
 #include "devserver/Context.h"
@@ -36,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +51,16 @@ namespace devserver {
 
 class HttpListener;
 class RecordingStream;
+
+// A scripted failure: the next `count` requests it matches are answered with HTTP `status` and the
+// body {"code": status, "msg": "scripted server fault"}, whatever their endpoint would say.
+struct FaultRule {
+    std::string path;     // the request's path (without query) must be this; empty: any path
+    std::string gameCode; // non-empty: only requests whose game body, deciphered with the game cipher's
+                          // settings (GameEndpoints::kKeySetting / kIvSetting), has this "gameCode"
+    int status = 500;
+    int count = 1;
+};
 
 class Server {
   public:
@@ -96,6 +108,12 @@ class Server {
     void ClearQueuedReplies();
     std::size_t QueuedReplies(const std::string& path) const;
 
+    // Fault rules, checked in the order added; a rule lapses once it has answered `count` requests.
+    void AddFault(FaultRule rule);
+    void ClearFaults();
+    // The rules still waiting for requests, with the answers they have left.
+    std::vector<FaultRule> Faults() const;
+
     // The clock every handler reads (real time until given another source).
     ServerClock& Clock() { return clock_; }
 
@@ -109,15 +127,18 @@ class Server {
   private:
     void Handle(const httplib::Request& request, httplib::Response& response, RecordingStream& raw);
     Reply Answer(const RecordedRequest& request);
+    // The reply of the first fault rule that matches, using up one of its answers.
+    std::optional<Reply> Fault(const RecordedRequest& request);
     // False when the server began stopping during the wait.
     bool Delay(double seconds);
     void Log(const std::string& line) const;
     void Fail(std::string reason);
 
-    mutable std::mutex mutex_; // log, queues, endpoints, settings
+    mutable std::mutex mutex_; // log, queues, faults, endpoints, settings
     mutable std::condition_variable requestsChanged_;
     std::vector<RecordedRequest> requests_;
     std::map<std::string, std::deque<Reply>> queued_;
+    std::vector<FaultRule> faults_;
     std::vector<Endpoint> endpoints_;
     nlohmann::json settings_ = nlohmann::json::object();
 

@@ -318,6 +318,26 @@ bool Client::Cancel(RequestId id) {
 
 std::size_t Client::InFlight() const { return transfers_.size() + finished_.size() + delivering_.size(); }
 
+bool Client::WaitForCompletion(double maxSeconds) {
+    DropDeadOwners();
+    if (!finished_.empty()) return true;
+    if (!multi_ || transfers_.empty()) return false;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(std::max(0.0, maxSeconds)));
+    while (true) {
+        int running = 0;
+        curl_multi_perform(Multi(multi_), &running);
+        CollectFinished();
+        if (!finished_.empty()) return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        // Sleeps until a socket of a transfer is ready, curl's own timers are due or the time is up.
+        curl_multi_poll(Multi(multi_), nullptr, 0, static_cast<int>(left.count()), nullptr);
+    }
+}
+
 void Client::DropDeadOwners() {
     for (auto it = transfers_.begin(); it != transfers_.end();) {
         if (it->second->hasOwner && !it->second->owner) {

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's HTTP client: asynchronous transfers on one libcurl multi handle, stepped by the runtime
-// once per frame (Poll, frame phase 2) without ever blocking.
+// once per frame (Poll, frame phase 2) without ever blocking; only WaitForCompletion, asked for by the
+// program between frames, waits.
 //
 //     http::Request req;
 //     req.method = "POST";
@@ -101,6 +102,10 @@ class Client {
 
     // Requests sent and neither delivered nor cancelled.
     std::size_t InFlight() const;
+    // Blocks until a transfer in flight completes or `maxSeconds` of wall time pass, for a program that
+    // paces its own frames and must not outrun the network. Returns at once when nothing is in flight or
+    // a completion already waits. Runs no callback: the next Poll delivers. True when a completion waits.
+    bool WaitForCompletion(double maxSeconds);
 
     // An explicit proxy ("http://host:port"); empty (the default) means no proxy at all.
     void SetProxy(std::string proxy) { proxy_ = std::move(proxy); }

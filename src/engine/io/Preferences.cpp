@@ -257,13 +257,16 @@ struct Preferences::Impl {
             std::string moveWhy;
             bool moved = MoveAside(path, &moveWhy);
             Close();
+            // The player has lost these preferences: said on standard error even while the log is off.
             if (!moved) {
-                Log::Error("preferences: " + path.string() + " is unusable (" + why + ") and " + moveWhy +
-                           "; preferences are kept in memory for this run");
+                Log::Always(LogType::Error, "preferences: " + path.string() + " is unusable (" + why +
+                                                ") and " + moveWhy +
+                                                "; preferences are kept in memory for this run");
                 return;
             }
-            Log::Error("preferences: " + path.string() + " is unusable (" + why + "); moved aside as " +
-                       kCorruptFileName + ", starting with empty preferences");
+            Log::Always(LogType::Error, "preferences: " + path.string() + " is unusable (" + why +
+                                            "); moved aside as " + kCorruptFileName +
+                                            ", starting with empty preferences");
             failure = TryOpen(path, &why);
         }
         if (failure != OpenFailure::None) {

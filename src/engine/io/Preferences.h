@@ -10,10 +10,10 @@
 // - Keys and texts are arbitrary bytes (UTF-8 in practice), stored and returned verbatim; the empty key
 //   is a key like any other.
 // - A database that cannot be opened, or that fails its integrity check, is moved aside as
-//   "prefs.sqlite.corrupt" (with its "-wal" and "-shm" files) with an error log, and a new empty one is
-//   started. When the folder cannot be written at all, the store logs an error and keeps its values in
-//   memory for the rest of the run; a write that fails later does the same, carrying over what the
-//   database held.
+//   "prefs.sqlite.corrupt" (with its "-wal" and "-shm" files) with an error that reaches standard
+//   error even while the log is off (Log::Always), and a new empty one is started. When the folder cannot be
+//   written at all, the store logs an error and keeps its values in memory for the rest of the run; a write
+//   that fails later does the same, carrying over what the database held.
 // Main thread only.
 #include <memory>
 #include <string>

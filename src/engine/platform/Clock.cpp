@@ -109,12 +109,12 @@ bool Clock::HasFixedZone() const {
     return fixedOffset_.has_value();
 }
 
-void Clock::SetManual(DateTime utc) {
+void Clock::SetManual(DateTime utc, ManualZone zone) {
     std::lock_guard lock(mutex_);
     if (!manual_) {
         manualSteadyTicks_ = RawSteadyTicks() + steadyAdjustTicks_;
         manual_ = true;
-        if (!fixedOffset_) fixedOffset_ = 0;
+        if (!fixedOffset_ && zone == ManualZone::Utc) fixedOffset_ = 0;
     }
     manualUtcTicks_ = utc.Ticks();
 }

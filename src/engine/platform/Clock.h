@@ -56,8 +56,12 @@ class Clock {
     // True while a fixed offset replaces the device's zone.
     bool HasFixedZone() const;
 
-    // Manual time from now on, the wall clock at `utc` (its Kind is not looked at).
-    void SetManual(DateTime utc);
+    // What entering manual time does to the zone: fix it at UTC (tests), or keep the device's zone (a
+    // program that paces its own time but runs in the machine's zone).
+    enum class ManualZone { Utc, Device };
+    // Manual time from now on, the wall clock at `utc` (its Kind is not looked at). `zone` matters only
+    // when entering manual time with the device zone in place.
+    void SetManual(DateTime utc, ManualZone zone = ManualZone::Utc);
     // Moves manual time forward; refused (warning) in system mode or for a negative or non-finite value.
     void Advance(double seconds);
     // Fixes the zone at this offset (clamped to -14 h ... +14 h), in either mode.

@@ -13,6 +13,8 @@ struct LogState {
     bool enabled = true;
     bool console = true;
     LogType filter = LogType::Info;
+    bool filterHeld = false;
+    bool enabledHeld = false;
     int nextId = 1;
     std::vector<std::pair<int, Log::Hook>> hooks;
 };
@@ -36,26 +38,33 @@ const char* LogTypeName(LogType t) {
     return "?";
 }
 
-void Log::Write(LogType type, std::string_view msg, std::source_location loc) {
+namespace {
+void Emit(LogType type, std::string_view msg, std::source_location loc, bool always) {
     auto& s = State();
-    std::vector<std::pair<int, Hook>> hooks;
+    std::vector<std::pair<int, Log::Hook>> hooks;
     {
         std::lock_guard lock(s.mutex);
-        if (!s.enabled) return;
-        if (type != LogType::Exception && static_cast<int>(type) < static_cast<int>(s.filter)) return;
-        if (s.console) {
+        bool passes =
+            s.enabled && (type == LogType::Exception || static_cast<int>(type) >= static_cast<int>(s.filter));
+        if (s.console && (passes || always)) {
             std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(msg.size()), msg.data());
         }
+        if (!passes) return;
         hooks = s.hooks;
     }
     std::string message(msg);
     std::string file(loc.file_name());
     for (auto& [id, hook] : hooks) hook(message, file, static_cast<int>(loc.line()), type);
 }
+} // namespace
+
+void Log::Write(LogType type, std::string_view msg, std::source_location loc) { Emit(type, msg, loc, false); }
+
+void Log::Always(LogType type, std::string_view msg, std::source_location loc) { Emit(type, msg, loc, true); }
 
 void Log::SetEnabled(bool on) {
     std::lock_guard lock(State().mutex);
-    State().enabled = on;
+    if (!State().enabledHeld) State().enabled = on;
 }
 bool Log::Enabled() {
     std::lock_guard lock(State().mutex);
@@ -63,7 +72,25 @@ bool Log::Enabled() {
 }
 void Log::SetFilter(LogType minimum) {
     std::lock_guard lock(State().mutex);
+    if (!State().filterHeld) State().filter = minimum;
+}
+void Log::HoldFilter(LogType minimum) {
+    std::lock_guard lock(State().mutex);
     State().filter = minimum;
+    State().filterHeld = true;
+}
+void Log::ReleaseFilter() {
+    std::lock_guard lock(State().mutex);
+    State().filterHeld = false;
+}
+void Log::HoldEnabled(bool on) {
+    std::lock_guard lock(State().mutex);
+    State().enabled = on;
+    State().enabledHeld = true;
+}
+void Log::ReleaseEnabled() {
+    std::lock_guard lock(State().mutex);
+    State().enabledHeld = false;
 }
 LogType Log::Filter() {
     std::lock_guard lock(State().mutex);
@@ -94,6 +121,8 @@ void Log::Reset() {
     s.enabled = true;
     s.console = true;
     s.filter = LogType::Info;
+    s.filterHeld = false;
+    s.enabledHeld = false;
     s.hooks.clear();
 }
 

@@ -7,9 +7,15 @@
 //   wechat code CODE | fail MESSAGE | silent
 //   java RECEIVER METHOD [TEXT]         posts any message to a receiver
 //   business [JSON]                     sends the business configuration (the set one, or JSON) now
-//   expect-call CLASS METHOD [COUNT]    CLASS is the full name or its last part ("lumo"); without COUNT at
-//                                       least one call, with COUNT exactly that many
-//   expect-event NAME [KEY=VALUE ...]   some trackEvent NAME had all these parameters (up to 8)
+//   expect-call CLASS METHOD [COUNT] [ARG ...]
+//                                       CLASS is the full name or its last part ("lumo"); without COUNT at
+//                                       least one call, with COUNT exactly that many; with ARGs only calls
+//                                       with exactly these arguments count ("*" fits any one)
+//   expect-last-call CLASS METHOD [ARG ...]  the last call of the method had exactly these arguments
+//   expect-event NAME [KEY=VALUE ...]   some trackEvent NAME had all these parameters
+//   expect-events COUNT NAME [KEY=VALUE ...]  exactly COUNT trackEvent NAME had all these parameters
+// Arguments compare as texts: a String exactly, a boolean as true/false, an int in decimal, a float by
+// value ("0.5" or "0.5f"); "" is the empty String.
 namespace host {
 class StepTable;
 }

@@ -341,6 +341,30 @@ TEST_F(HttpTest, CompletionRunsInsidePollOfAFrameNeverInsideSend) {
     EXPECT_EQ(rt.Http().InFlight(), 0u);
 }
 
+TEST_F(HttpTest, WaitForCompletionIsBoundedAndLeavesDeliveryToTheFrame) {
+    EXPECT_FALSE(rt.Http().WaitForCompletion(5)) << "nothing in flight";
+
+    testing_support::ServerFixture server(testing_support::ServerFixture::Bare());
+    server.QueueReply("/slow", devserver::Reply{200, {}, "late", 30});
+    bool slowDone = false;
+    http::RequestId slow = rt.Http().Send(Get(server.BaseUrl() + "/slow"), [&](auto&) { slowDone = true; });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(rt.Http().WaitForCompletion(0.2));
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 0.15) << "a transfer in flight is waited for";
+    EXPECT_LT(waited, 20.0) << "but only as long as asked";
+
+    std::string body;
+    rt.Http().Send(Get(Url("/hello")), [&](const http::Response& r) { body = r.body; });
+    EXPECT_TRUE(rt.Http().WaitForCompletion(10));
+    EXPECT_EQ(body, "") << "no callback runs inside the wait";
+    EXPECT_TRUE(rt.Http().WaitForCompletion(10)) << "a completion already waits";
+    rt.Frame(1.0f / 60.0f);
+    EXPECT_EQ(body, kHelloBody);
+    EXPECT_FALSE(slowDone);
+    EXPECT_TRUE(rt.Http().Cancel(slow));
+}
+
 TEST_F(HttpTest, StalledReplyEndsInATimeOut) {
     testing_support::ServerFixture server(testing_support::ServerFixture::Bare());
     server.QueueReply("/slow", devserver::Reply{200, {}, "late", 30});

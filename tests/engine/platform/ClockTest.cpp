@@ -184,6 +184,20 @@ TEST(ClockTest, ManualTimeIgnoresTheMachineZoneUntilOneIsSet) {
     EXPECT_EQ(Iso(clock.Now()), "2024-03-05 00:30:00");
 }
 
+TEST(ClockTest, ManualTimeCanKeepTheDeviceZone) {
+    // Summer time starts at 2:00 local (7:00 UTC) on 10 March 2024; manual time crossing it follows it.
+    ScopedTz tz("EST5EDT,M3.2.0,M11.1.0");
+    Clock clock;
+    clock.UseSystem();
+    clock.SetManual(DateTime(2024, 3, 10, 6, 30, 0), Clock::ManualZone::Device);
+    EXPECT_TRUE(clock.IsManual());
+    EXPECT_FALSE(clock.HasFixedZone());
+    EXPECT_EQ(Iso(clock.Now()), "2024-03-10 01:30:00");
+    clock.Advance(3600);
+    EXPECT_EQ(Iso(clock.Now()), "2024-03-10 03:30:00");
+    EXPECT_EQ(clock.UtcOffsetMinutes(), -240);
+}
+
 TEST(ClockTest, DeviceZoneAppliesTheOffsetOfEachInstant) {
     // US Eastern rules written out, so no zone database is needed: -5 h in winter, -4 h in summer.
     ScopedTz tz("EST5EDT,M3.2.0,M11.1.0");
