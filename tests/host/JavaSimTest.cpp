@@ -449,7 +449,7 @@ TEST_F(JavaSimTest, BusinessConfigurationAtAFixedFrame) {
     auto& heard = java->Capture(kAdReceiver);
     Frames(8);
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0], (JavaMessage{"BusinessCallback", "[]", 5}));
+    EXPECT_EQ(heard[0], (JavaMessage{"BusinessCallback", DefaultBusinessConfig(), 5}));
 }
 
 TEST_F(JavaSimTest, SettingsProblemsAreWarnedAndTheDefaultsKept) {
