@@ -80,4 +80,14 @@ TEST_F(HostTest, TheSdkClientsTalkToTheLocalServer) {
     EXPECT_EQ(gSeenGameUrl, gSeenServerUrl);
 }
 
+TEST_F(HostTest, AFreshRunPreloadsTheSdkAdsAtStart) {
+    host::HostOptions options;
+    options.dataDir = dir / "data";
+    ASSERT_EQ(RunScript(options, "wait 3\n"
+                                 "expect-event ad_request occasion=0\n"
+                                 "expect-call com.lumo3d.player.lumo preloadMixtureAd\n"),
+              host::kExitOk)
+        << out.str() << err.str();
+}
+
 } // namespace

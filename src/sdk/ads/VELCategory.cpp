@@ -55,6 +55,7 @@ struct ShowCall {
     std::string eventName;
     // Unscaled time after which a request without any message is given up.
     double deadline = 0;
+    // Some message of the ad has arrived.
     bool heard = false;
     bool shown = false;
     // Failed, hidden, cancelled or timed out: later messages only log.
@@ -68,7 +69,7 @@ struct State {
     int cachePreloadAdType = 0;
     // The controller the load handlers were registered with.
     engine::Ref<ImpController> handlersFor;
-    // The latest request of each ad id.
+    // The live request of each ad id (until it ends or is cancelled by a caller).
     std::map<std::string, std::shared_ptr<ShowCall>> calls;
     // The request whose overlay is up.
     std::weak_ptr<ShowCall> overlayOwner;

@@ -11,13 +11,13 @@
 // for on the first PreloadAd; its arrival (and every later one) preloads for the occasion of the last
 // request made with the network up.
 //
-// Showing. ShowMixtureAdByClient shows an ad id once at a time (a request for an id still waiting for its
-// first show message is ignored), from a cached unit when there is one, with an optional loading overlay
-// the user may cancel. Each request keeps its own state; a new request for the same id replaces it (the
-// bridge keeps one set of callbacks per id), and requests for different ids share nothing. A request
-// ends at its fail or hide message, a user cancel, or after kShowTimeoutSeconds of unscaled time without
-// any message; it runs at most one of didFail and didHide, and after its end its later messages run no
-// callback and track nothing. With a non-empty event name the end is tracked as eventName + "_adfinish"
+// Showing. ShowMixtureAdByClient shows an ad id once at a time (a request is ignored while an earlier one
+// of the id waits for its show, fail or hide message), from a cached unit when there is one, with an optional
+// loading overlay the user may cancel. Each request keeps its own state; a new request for the same id
+// replaces it (the bridge keeps one set of callbacks per id), and requests for different ids share nothing. A
+// request ends at its fail or hide message, a user cancel, or after kShowTimeoutSeconds of unscaled time
+// without any message; it runs at most one of didFail and didHide, and after its end its later messages run
+// no callback and track nothing. With a non-empty event name the end is tracked as eventName + "_adfinish"
 // with "result" "1" (closed after showing), "2" (closed unshown) or "0" (failed or timed out). A close
 // after a show without failure adds one watched video (QMGlobalData::CurAdsNum) when a reward callback
 // was given; the first close message of the install, of any ad, reports activation step 2002.
