@@ -28,8 +28,8 @@ class QMGlobalData {
     static constexpr const char* kAdsNumKey = "当前玩家观看广告次数";
     // The consecutive check-in key is PlayerConfig::ConsecutiveCheckinTime.
 
-    // Reference height of the SDK canvas, set when the canvas is created; layouts that divide by it skip
-    // their work while it is not positive.
+    // Reference height of the SDK canvas (1334), set when the canvas is created; layouts that divide by it
+    // skip their work while it is not positive.
     static inline float GameHeight = 0;
 
     // The logged-in user; a record here counts as logged in.
