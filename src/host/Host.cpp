@@ -20,6 +20,7 @@
 #include "devserver/BuiltinEndpoints.h"
 #include "devserver/GameEndpoints.h"
 #include "devserver/Server.h"
+#include "devserver/StrategyEndpoints.h"
 
 #include <nlohmann/json.hpp>
 
@@ -142,10 +143,14 @@ int Host::Run() {
     } else {
         localServer.SetLogSink([](const std::string& line) { engine::Log::Info("reward server: " + line); });
         devserver::RegisterBuiltinEndpoints(localServer);
-        // The local server shares the game cipher's development key and IV with the SDK's settings.
+        // The local server shares the game cipher's development key and IV, and the strategy server's
+        // app key, token and salt, with the SDK's settings.
         if (auto config = QM::QMConfig::Instance()) {
             localServer.SetSetting(devserver::GameEndpoints::kKeySetting, config->PPPPP);
             localServer.SetSetting(devserver::GameEndpoints::kIvSetting, config->VVVVV);
+            localServer.SetSetting(devserver::StrategyEndpoints::kAppKeySetting, config->basicsConfig.appKey);
+            localServer.SetSetting(devserver::StrategyEndpoints::kAppTokenSetting, config->appToken);
+            localServer.SetSetting(devserver::StrategyEndpoints::kSaltSetting, config->strategySalt);
         }
         if (!localServer.Start(0, options_.dataDir / "devserver_state.json")) {
             err << "lanterncat: the local reward server could not start: " << localServer.LastError() << "\n";

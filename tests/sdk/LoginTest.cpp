@@ -683,7 +683,7 @@ TEST_F(LoginTest, MotivationChoiceIsReadFromItsPreference) {
         bool value;
     };
     Net::Init(nullptr); // the strategy client
-    for (const Case& c : {Case{1, 1, true}, Case{-1, 1, false}, Case{0, 0, false}, Case{5, 0, false}}) {
+    for (const Case& c : {Case{1, 1, true}, Case{-1, 1, false}, Case{5, 0, false}}) {
         SCOPED_TRACE(c.stored);
         rt().Prefs().SetInt("QMSDK_IsMotivate", c.stored);
         int calls = 0;
@@ -698,6 +698,18 @@ TEST_F(LoginTest, MotivationChoiceIsReadFromItsPreference) {
             EXPECT_EQ(value, c.value);
         }
     }
+    // Nothing stored: the strategy server's answer for code "4" decides, and is stored.
+    rt().Prefs().SetInt("QMSDK_IsMotivate", 0);
+    int calls = 0;
+    bool value = false;
+    Net::IsMotivate([&](bool v) {
+        ++calls;
+        value = v;
+    });
+    ASSERT_TRUE(RunUntilReal([&] { return calls > 0; }, 8));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(value);
+    EXPECT_EQ(rt().Prefs().GetInt("QMSDK_IsMotivate"), 1);
 }
 
 TEST_F(LoginTest, RedTimerFollowsTheLevelPassIntervals) {

@@ -1,6 +1,7 @@
 #include "support/ServerFixture.h"
 
 #include "devserver/BuiltinEndpoints.h"
+#include "devserver/StrategyEndpoints.h"
 #include "devserver/Tokens.h"
 
 #include <nlohmann/json.hpp>
@@ -35,8 +36,12 @@ ServerFixture::ServerFixture(Options options) {
         auto doc = nlohmann::json::parse(config, nullptr, false);
         if (doc.is_object()) {
             for (const char* key :
-                 {devserver::GameEndpoints::kKeySetting, devserver::GameEndpoints::kIvSetting})
+                 {devserver::GameEndpoints::kKeySetting, devserver::GameEndpoints::kIvSetting,
+                  devserver::StrategyEndpoints::kAppTokenSetting, devserver::StrategyEndpoints::kSaltSetting})
                 if (doc.contains(key)) server_.SetSetting(key, doc[key]);
+            if (doc.contains("basicsConfig") && doc["basicsConfig"].contains("appKey"))
+                server_.SetSetting(devserver::StrategyEndpoints::kAppKeySetting,
+                                   doc["basicsConfig"]["appKey"]);
         }
     }
     if (!server_.Start(options.port, options.stateFile))

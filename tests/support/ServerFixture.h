@@ -61,8 +61,9 @@ class ServerFixture {
     // A login token the server knows from now on (as the account login would issue one).
     std::string IssueToken();
     // The game-reward endpoints of a fixture with the built-in table (null for a bare one): a copy the
-    // fixture holds, so that tests can read the plain texts it deciphered. The game cipher settings are
-    // then those of resources/QMConfig.json, as the host sets them.
+    // fixture holds, so that tests can read the plain texts it deciphered. The game cipher settings and
+    // the strategy server's app key, token and salt are then those of resources/QMConfig.json, as the
+    // host sets them.
     std::shared_ptr<devserver::GameEndpoints> Games() const { return games_; }
 
     // The server's log lines so far; true when one contains `text`.

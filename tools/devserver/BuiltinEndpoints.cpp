@@ -3,6 +3,7 @@
 #include "devserver/AccountEndpoints.h"
 #include "devserver/GameEndpoints.h"
 #include "devserver/Server.h"
+#include "devserver/StrategyEndpoints.h"
 
 namespace devserver {
 
@@ -10,6 +11,7 @@ std::vector<Endpoint> BuiltinEndpoints() {
     std::vector<Endpoint> table;
     // One entry per endpoint: table.push_back({"POST", "/api/v1/...", &HandlerFunction});
     for (Endpoint& e : GameEndpoints::Builtin()) table.push_back(std::move(e));
+    for (Endpoint& e : StrategyEndpoints::Builtin()) table.push_back(std::move(e));
     return table;
 }
 

@@ -11,6 +11,7 @@
 #include "game/Game.h"
 #include "game/data/GameConfig.h"
 #include "game/money/Events.h"
+#include "game/money/GameClient.h"
 #include "sdk/net/GameNet.h"
 
 #include <algorithm>
@@ -23,8 +24,6 @@ namespace MoneySystem {
 namespace {
 
 using engine::json::Names;
-
-constexpr const char* kNoGameNet = "GameNet Not Instantiate";
 
 engine::DateTime LocalNow() {
     engine::Runtime* rt = engine::Runtime::Current();
@@ -107,13 +106,8 @@ void TaskSystem::Load() {
 }
 
 void TaskSystem::FetchState() {
-    QM::GameNet* net = QM::GameNet::Instance.Get();
-    if (!net) {
-        engine::Log::Error(kNoGameNet);
-        return;
-    }
     std::weak_ptr<int> alive = alive_;
-    net->FetchGameInfo(kGameCode,
+    GameClient::FetchGameInfo(kGameCode,
                        [this, alive](bool success, const std::optional<std::string>&,
                                      const std::optional<std::string>&, std::shared_ptr<QM::GameData> data) {
                            if (!alive.expired()) OnState(success, data);
@@ -208,18 +202,13 @@ void TaskSystem::FulfilTask(Notification& notification) {
 
 void TaskSystem::AcceptingAward(const std::shared_ptr<Task>& task, AwardCallback callback, bool stimulate) {
     if (!task || task->current < task->taget || task->taked == 1) return;
-    QM::GameNet* net = QM::GameNet::Instance.Get();
-    if (!net) {
-        engine::Log::Error(kNoGameNet);
-        return;
-    }
     auto extends = std::make_shared<QM::GameServerRequestExtends>();
     if (stimulate) extends->doubleAward = "1";
     extends->eventId = std::to_string(task->id);
     extends->day = std::to_string(tasks.day);
 
     std::weak_ptr<int> alive = alive_;
-    net->FetchGameAward(
+    GameClient::FetchGameAward(
         kGameCode,
         [this, alive, task, callback = std::move(callback)](
             bool success, const std::optional<std::string>& code, const std::optional<std::string>& msg,

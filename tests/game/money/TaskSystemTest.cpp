@@ -467,7 +467,7 @@ TEST_F(TaskSystemTest, AFailedClaimChangesNothingAndCallsNothingBack) {
 
 TEST_F(TaskSystemTest, WithoutAGameClientNothingIsAskedOrClaimed) {
     auto system = Start(false);
-    EXPECT_TRUE(log().Contains("GameNet Not Instantiate", engine::LogType::Error));
+    EXPECT_TRUE(log().Contains("GameNet Not Instantiate", engine::LogType::Warning));
     EXPECT_TRUE(system->tasks.tasksList.empty());
 
     auto task = std::make_shared<MoneySystem::Task>();
@@ -478,7 +478,7 @@ TEST_F(TaskSystemTest, WithoutAGameClientNothingIsAskedOrClaimed) {
     int calls = 0;
     system->AcceptingAward(
         task, [&](bool, std::shared_ptr<QM::GameData>) { ++calls; }, false);
-    EXPECT_TRUE(log().Contains("GameNet Not Instantiate", engine::LogType::Error));
+    EXPECT_TRUE(log().Contains("GameNet Not Instantiate", engine::LogType::Warning));
     StepFrames(3);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(task->taked, 0);
