@@ -2,6 +2,7 @@
 // which units are preloaded on which occasion and how failed preloads are retried, and what a show
 // request hands its caller (callbacks, tracked results, watched-video count, activation step 2002).
 #include "support/JavaFixture.h"
+#include "support/PointerHelpers.h"
 #include "support/RuntimeFixture.h"
 
 #include <gmock/gmock.h>
@@ -10,12 +11,16 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Network.h"
+#include "engine/ui/Canvas.h"
+#include "sdk/SdkComponents.h"
 #include "sdk/ads/MixtureAd.h"
 #include "sdk/ads/SdkMgr.h"
 #include "sdk/ads/VELCategory.h"
 #include "sdk/core/QMArchiveManager.h"
 #include "sdk/core/QMGlobalData.h"
 #include "sdk/net/StepNet.h"
+#include "sdk/ui/QMCanvas.h"
+#include "sdk/ui/QMLoadingView.h"
 
 #include <nlohmann/json.hpp>
 
@@ -541,6 +546,100 @@ TEST_F(VELCategoryTest, CancelByClientForgetsAWaitingRequestAndAsksTheJavaSide) 
     // A new request goes out.
     ShowRewarded(caller, "a1");
     EXPECT_EQ(java->Recorder().Count(kAdClass, "showMixtureAd"), 2u);
+}
+
+// ---- the loading overlay ----
+
+// With the SDK canvas, so that the loading overlay really opens.
+class VELCategoryOverlayTest : public VELCategoryTest {
+  protected:
+    static constexpr const char* kOverlay = "QMCanvas/QMLoadingView";
+
+    void SetUp() override {
+        RegisterSdkComponents();
+        engine::SceneObject* canvas = rt().GetScene().CreateObject("QMCanvas");
+        canvas->Add<engine::Canvas>();
+        canvas->Add<QM::QMCanvas>();
+        Bring();
+    }
+    void TearDown() override {
+        QM::QMGlobalData::GameHeight = 0;
+        VELCategoryTest::TearDown();
+    }
+    bool OverlayOpen() { return rt().GetScene().Find(kOverlay) != nullptr; }
+    // Taps the overlay once a tap may cancel it.
+    bool CancelByTap() {
+        Step(QM::QMLoadingView::kCancelDelay + 0.1);
+        return testing_support::Tap(rt(), kOverlay);
+    }
+};
+
+TEST_F(VELCategoryOverlayTest, TheOverlayIsUpUntilTheAdsFirstAnswer) {
+    struct Case {
+        const char* script;
+        double seconds; // until the first answer has come
+    };
+    for (const Case& c : {Case{"show,reward,hide", 0.1}, Case{"fail", 0.1}, Case{"hide", 0.1},
+                          Case{"none", VELCategory::kShowTimeoutSeconds + 0.1}}) {
+        SCOPED_TRACE(c.script);
+        java->ScriptAds("*", c.script);
+        Caller caller;
+        ShowRewarded(caller, "a1");
+        EXPECT_TRUE(OverlayOpen());
+        Step(c.seconds);
+        EXPECT_FALSE(OverlayOpen());
+        Step(2);
+    }
+    // The interstitial set has no overlay.
+    java->ScriptAds("*", "none");
+    Caller caller;
+    ShowInterstitial(caller, "a2");
+    EXPECT_FALSE(OverlayOpen());
+}
+
+TEST_F(VELCategoryOverlayTest, ACancelFailsTheRequestOnceAndItsLaterMessagesRunNothing) {
+    java->ScriptAds("*", "none");
+    Caller caller;
+    ShowRewarded(caller, "a1");
+    ASSERT_TRUE(CancelByTap());
+    EXPECT_FALSE(OverlayOpen());
+    EXPECT_THAT(caller.heard, ElementsAre("fail:a1"));
+    const auto cancels = java->Calls(kAdClass, "cancelMixtureAd");
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].TextArg(0), "a1");
+    EXPECT_THAT(VELCategory::adLoading(), IsEmpty());
+    EXPECT_THAT(Results("ev"), IsEmpty());
+
+    // The Java side closes the ad all the same: a close, but nothing for the caller.
+    Post("MixtureHide", "a1");
+    Post("MixtureFail", "a1");
+    StepFrames(2);
+    EXPECT_THAT(caller.heard, ElementsAre("fail:a1"));
+    EXPECT_THAT(Results("ev"), IsEmpty());
+    EXPECT_EQ(QM::QMGlobalData::CurAdsNum(), 0);
+    EXPECT_EQ(Count(kStep2002), 1);
+    // Nor is the cancelled request given up later.
+    Step(VELCategory::kShowTimeoutSeconds);
+    EXPECT_THAT(caller.heard, ElementsAre("fail:a1"));
+}
+
+TEST_F(VELCategoryOverlayTest, TheOverlayBelongsToTheLatestRequestThatOpenedIt) {
+    java->ScriptAds("a1", "show,reward,hide");
+    java->ScriptAds("a2", "none");
+    Caller first, second;
+    ShowRewarded(first, "a1", "ev1");
+    ShowRewarded(second, "a2", "ev2");
+    StepFrames(1);
+    // a1 is on screen; the overlay stays for a2.
+    EXPECT_THAT(first.heard, ElementsAre("show:a1"));
+    EXPECT_TRUE(OverlayOpen());
+    ASSERT_TRUE(CancelByTap());
+    EXPECT_THAT(second.heard, ElementsAre("fail:a2"));
+    EXPECT_THAT(first.heard, ElementsAre("show:a1", "show:a1", "hide:a1"));
+    EXPECT_EQ(Results("ev1"), Strings{"1"});
+    const auto cancels = java->Calls(kAdClass, "cancelMixtureAd");
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].TextArg(0), "a2");
 }
 
 } // namespace
