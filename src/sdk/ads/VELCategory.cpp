@@ -48,9 +48,10 @@ struct ShowCall {
     std::string adId;
     ADDelegate::DidShow didShow;
     ADDelegate::DidFail didFail;
-    bool hasReward = false;
     ADDelegate::DidHide didHide;
     ADDelegate::DidClick didClick;
+    // A reward callback was given: a close after a show counts as a watched video.
+    bool hasReward = false;
     bool showLoading = false;
     std::string eventName;
     // Unscaled time after which a request without any message is given up.
@@ -277,15 +278,14 @@ void ReportFirstClose() {
 }
 
 void OnHide(const std::shared_ptr<ShowCall>& call, const std::string& backAdId) {
-    if (!call->ended) {
-        call->heard = true;
-        if (call->hasReward && call->shown) {
-            QMGlobalData::CurAdsNum(QMGlobalData::CurAdsNum() + 1);
-            engine::Log::Info("累计广告次数");
-        }
+    const bool live = !call->ended;
+    if (live && call->hasReward && call->shown) {
+        QMGlobalData::CurAdsNum(QMGlobalData::CurAdsNum() + 1);
+        engine::Log::Info("累计广告次数");
     }
     VELCategory::VelLog(backAdId + "  关闭");
-    if (!call->ended) {
+    if (live) {
+        call->heard = true;
         HideOverlayOf(call);
         End(call);
         if (call->shown) {
@@ -296,6 +296,7 @@ void OnHide(const std::shared_ptr<ShowCall>& call, const std::string& backAdId) 
             TrackFinish(*call, "2");
         }
     }
+    // Every close counts here, also one that comes after a failure or a cancel.
     ReportFirstClose();
 }
 
