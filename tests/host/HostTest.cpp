@@ -171,4 +171,14 @@ TEST_F(HostTest, ServerSettingsFileIsMergedOverTheHostsOwn) {
     }
 }
 
+TEST_F(HostTest, AFreshRunPreloadsTheSdkAdsAtStart) {
+    host::HostOptions options;
+    options.dataDir = dir / "data";
+    ASSERT_EQ(RunScript(options, "wait 3\n"
+                                 "expect-event ad_request occasion=0\n"
+                                 "expect-call com.lumo3d.player.lumo preloadMixtureAd\n"),
+              host::kExitOk)
+        << out.str() << err.str();
+}
+
 } // namespace

@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -449,7 +451,51 @@ TEST_F(JavaSimTest, BusinessConfigurationAtAFixedFrame) {
     auto& heard = java->Capture(kAdReceiver);
     Frames(8);
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0], (JavaMessage{"BusinessCallback", "[]", 5}));
+    EXPECT_EQ(heard[0], (JavaMessage{"BusinessCallback", DefaultBusinessConfig(), 5}));
+}
+
+// The default configuration stands behind every rewarded-video and interstitial id of the SDK's
+// configuration records, each id finding its own entry first, preloaded on every occasion.
+TEST_F(JavaSimTest, TheDefaultBusinessConfigurationCoversTheSdkVideoAndInterstitialIds) {
+    std::set<std::string> sdkIds;
+    std::function<void(const json&)> collect = [&](const json& v) {
+        if (v.is_array()) {
+            for (const auto& e : v) collect(e);
+        } else if (v.is_object()) {
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                const std::string& key = it.key();
+                const bool adKey = key.ends_with("VideoAdId") || key.ends_with("VideoId") ||
+                                   key.ends_with("InsAdId") || key == "redAdId";
+                if (adKey && it->is_string())
+                    sdkIds.insert(it->get<std::string>());
+                else
+                    collect(*it);
+            }
+        }
+    };
+    for (const char* file : {"QMTemplateConfig.json", "QMConfig.json"}) {
+        std::ifstream in(std::filesystem::path(LC_SOURCE_DIR) / "resources" / file);
+        ASSERT_TRUE(in) << file;
+        collect(json::parse(in));
+    }
+    ASSERT_GT(sdkIds.size(), 10u);
+
+    const json config = json::parse(DefaultBusinessConfig());
+    ASSERT_TRUE(config.is_array());
+    std::set<std::string> configured;
+    for (const auto& entry : config) {
+        configured.insert(entry.value("adId", ""));
+        EXPECT_FALSE(entry.value("adUnitId", "").empty()) << entry.dump();
+        EXPECT_EQ(entry.value("preloadNew", ""), "1,3,4") << entry.dump();
+    }
+    EXPECT_EQ(configured, sdkIds);
+    for (const auto& id : sdkIds) {
+        auto first = std::find_if(config.begin(), config.end(), [&](const json& e) {
+            return id.find(e.value("adId", "")) != std::string::npos;
+        });
+        ASSERT_NE(first, config.end()) << id;
+        EXPECT_EQ(first->value("adId", ""), id);
+    }
 }
 
 TEST_F(JavaSimTest, SettingsProblemsAreWarnedAndTheDefaultsKept) {

@@ -103,6 +103,27 @@ void ReadAd(const json& obj, const std::string& path, AdBehaviour& ad) {
 
 } // namespace
 
+std::string DefaultBusinessConfig() {
+    // The ad ids of the SDK's configuration records (QMTemplateConfig, QMConfig's redAdId).
+    static constexpr const char* kVideoIds[] = {
+        "ad_normal_red_video",        "ad_normal_red_double_video",  "ad_random_red_video",
+        "ad_random_red_double_video", "ad_daily_task_double_video",  "ad_turntable_video",
+        "ad_turntable_double_video",  "ad_turntable_exchange_video", "ad_cd_red_1_video",
+        "ad_cd_red_1_double_video",   "ad_cd_red_2_video",           "ad_cd_red_2_double_video",
+        "ad_game_red_video",
+    };
+    static constexpr const char* kInterstitialIds[] = {
+        "ad_normal_red_ins", "ad_random_red_ins", "ad_daily_task_ins", "ad_cd_red_1_ins", "ad_cd_red_2_ins",
+    };
+    json config = json::array();
+    auto add = [&config](const char* adId, const char* unit) {
+        config.push_back({{"adId", adId}, {"adUnitId", unit}, {"preload", "1"}, {"preloadNew", "1,3,4"}});
+    };
+    for (const char* id : kVideoIds) add(id, "sim_unit_reward_video");
+    for (const char* id : kInterstitialIds) add(id, "sim_unit_interstitial");
+    return config.dump();
+}
+
 std::optional<LoadMode> ParseLoadMode(const std::string& text) {
     if (text == "ok") return LoadMode::Succeed;
     if (text == "fail") return LoadMode::Fail;

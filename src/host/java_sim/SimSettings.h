@@ -11,7 +11,8 @@
 //                 "failFirst" (the first K preloads of each ad id fail), "show" (ad script text),
 //                 "showSeconds", "view": "show"|"fail"|"none",
 //                 "perAd": { "<adId>": { the same members, for that ad id } } }
-//   "business": { "config" (JSON array, or its text), "atFrame" (runtime frame count),
+//   "business": { "config" (JSON array, or its text; default DefaultBusinessConfig()),
+//                 "atFrame" (runtime frame count),
 //                 "afterOpenFrames" (frames after the ad class is first opened; < 0: never) }
 //   "wechat":   { "answer": "code"|"fail"|"silent", "code", "failure" (texts), "frames" (int) }
 //   "failClasses": [ class names that fail to open ]
@@ -56,8 +57,13 @@ struct AdBehaviour {
     ViewMode view = ViewMode::Show;
 };
 
+// The business configuration sent unless the settings name another: the SDK's rewarded-video ids behind
+// one mediation unit and its interstitial ids behind another, each preloaded at start and when the
+// network comes back, with one retry after a failed preload (preloadNew "1,3,4").
+std::string DefaultBusinessConfig();
+
 struct BusinessSettings {
-    std::string config = "[]";
+    std::string config = DefaultBusinessConfig();
     std::optional<long long> atFrame;
     int afterOpenFrames = 30;
 };
