@@ -13,6 +13,7 @@
 #include "host/RunClock.h"
 #include "host/ScriptContext.h"
 #include "host/ScriptRunner.h"
+#include "host/GameSteps.h"
 #include "host/ServerSteps.h"
 #include "host/StepTable.h"
 #include "host/java_sim/JavaSimSteps.h"
@@ -189,6 +190,7 @@ int Host::Run() {
     java_sim::RegisterSteps();
     RegisterAppSteps();
     RegisterServerSteps();
+    RegisterGameSteps();
     java_sim::AttachTo(runtime, ReadJsonResource(runtime, "javasim.json"));
 
     RegisterHostComponents();
