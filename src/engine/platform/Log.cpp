@@ -20,6 +20,10 @@ LogState& State() {
     static LogState s;
     return s;
 }
+// On, and not below the filter (exceptions always pass). Called with the mutex held.
+bool Admits(const LogState& s, LogType type) {
+    return s.enabled && (type == LogType::Exception || static_cast<int>(type) >= static_cast<int>(s.filter));
+}
 } // namespace
 
 const char* LogTypeName(LogType t) {
@@ -41,8 +45,7 @@ void Log::Write(LogType type, std::string_view msg, std::source_location loc) {
     std::vector<std::pair<int, Hook>> hooks;
     {
         std::lock_guard lock(s.mutex);
-        if (!s.enabled) return;
-        if (type != LogType::Exception && static_cast<int>(type) < static_cast<int>(s.filter)) return;
+        if (!Admits(s, type)) return;
         if (s.console) {
             std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(msg.size()), msg.data());
         }
@@ -51,6 +54,12 @@ void Log::Write(LogType type, std::string_view msg, std::source_location loc) {
     std::string message(msg);
     std::string file(loc.file_name());
     for (auto& [id, hook] : hooks) hook(message, file, static_cast<int>(loc.line()), type);
+}
+
+bool Log::Passes(LogType type) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return Admits(s, type) && (s.console || !s.hooks.empty());
 }
 
 void Log::SetEnabled(bool on) {
