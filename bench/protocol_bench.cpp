@@ -1,6 +1,7 @@
 // The game-reward protocol: building, serialising, signing and enciphering a check-in request; deciphering
-// and parsing a 4 KiB game reply; each beside the bare OpenSSL AES over the same bytes and nlohmann-json
-// parsing alone; and one claim end to end through the frame loop against the local server.
+// and parsing a 4 KiB game reply; each beside the bare OpenSSL AES over the same bytes, the request also
+// beside its floor (JSON dump, MD5, AES, Base64) and the reply beside nlohmann-json parsing alone; and one
+// claim end to end through the frame loop against the local server.
 #include "devserver/BuiltinEndpoints.h"
 #include "devserver/GameEndpoints.h"
 #include "devserver/Server.h"
@@ -107,6 +108,29 @@ void BM_CheckInBareAes(benchmark::State& state) {
         benchmark::DoNotOptimize(BareAes(true, json, world.config().PPPPP, world.config().VVVVV));
 }
 BENCHMARK(BM_CheckInBareAes)->Unit(benchmark::kMicrosecond);
+
+// The floor of the request side: the same record, already held as a JSON value, dumped, digested (MD5),
+// enciphered and Base64-encoded with OpenSSL alone.
+void BM_CheckInFloor(benchmark::State& state) {
+    ProtocolWorld world;
+    const nlohmann::ordered_json record = nlohmann::ordered_json::parse(
+        QM::JsonOut::Text(*world.net().CreateRequest(std::string("GameLanternCat"), CheckIn())));
+    for (auto _ : state) {
+        const std::string json = record.dump();
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        EVP_Digest(json.data(), json.size(), digest, &length, EVP_md5(), nullptr);
+        const std::string cipher = BareAes(true, json, world.config().PPPPP, world.config().VVVVV);
+        std::string body((cipher.size() + 2) / 3 * 4 + 1, '\0');
+        const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(body.data()),
+                                      reinterpret_cast<const unsigned char*>(cipher.data()),
+                                      static_cast<int>(cipher.size()));
+        body.resize(static_cast<std::size_t>(n));
+        benchmark::DoNotOptimize(digest);
+        benchmark::DoNotOptimize(body);
+    }
+}
+BENCHMARK(BM_CheckInFloor)->Unit(benchmark::kMicrosecond);
 
 // A game reply of about 4 KiB: awards, balances and the savings pot.
 std::string Reply4K() {

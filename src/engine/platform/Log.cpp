@@ -22,6 +22,10 @@ LogState& State() {
     static LogState s;
     return s;
 }
+// On, and not below the filter (exceptions always pass). Called with the mutex held.
+bool Admits(const LogState& s, LogType type) {
+    return s.enabled && (type == LogType::Exception || static_cast<int>(type) >= static_cast<int>(s.filter));
+}
 } // namespace
 
 const char* LogTypeName(LogType t) {
@@ -44,8 +48,7 @@ void Emit(LogType type, std::string_view msg, std::source_location loc, bool alw
     std::vector<std::pair<int, Log::Hook>> hooks;
     {
         std::lock_guard lock(s.mutex);
-        bool passes =
-            s.enabled && (type == LogType::Exception || static_cast<int>(type) >= static_cast<int>(s.filter));
+        const bool passes = Admits(s, type);
         if (s.console && (passes || always)) {
             std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(msg.size()), msg.data());
         }
@@ -61,6 +64,12 @@ void Emit(LogType type, std::string_view msg, std::source_location loc, bool alw
 void Log::Write(LogType type, std::string_view msg, std::source_location loc) { Emit(type, msg, loc, false); }
 
 void Log::Always(LogType type, std::string_view msg, std::source_location loc) { Emit(type, msg, loc, true); }
+
+bool Log::Passes(LogType type) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return Admits(s, type) && (s.console || !s.hooks.empty());
+}
 
 void Log::SetEnabled(bool on) {
     std::lock_guard lock(State().mutex);

@@ -39,6 +39,10 @@ class Log {
     static void Always(LogType type, std::string_view msg,
                        std::source_location loc = std::source_location::current());
 
+    // Whether a message of this type would reach anyone now: the log is on, the filter lets it pass and
+    // the console or a hook receives it. Lets a caller skip building a costly message nobody sees.
+    static bool Passes(LogType type);
+
     // Off: nothing is written and no hook is called.
     static void SetEnabled(bool on);
     static bool Enabled();

@@ -181,16 +181,20 @@ template <class T> class QMRequestMgr : public engine::Component, public IQMRequ
                 data->WriteQuery(query);
                 sign = StringCategory::MD5(query.Text());
                 request = SpawWebRequest(base + api + query.Text(), METHOD_GET);
-                engine::Log::Info("QMSDK请求:" + request_detail::RedactUrl(request.url));
+                if (engine::Log::Passes(engine::LogType::Info))
+                    engine::Log::Info("QMSDK请求:" + request_detail::RedactUrl(request.url));
             } else {
                 request = SpawWebRequest(base + api, method);
                 sign = StringCategory::MD5(requestJson);
-                engine::Log::Info("QMSDK请求:" + request_detail::RedactUrl(request.url) +
-                                  "  body:" + request_detail::RedactJson(requestJson));
+                // The redacted copy of the body is made only for a log line someone receives.
+                if (engine::Log::Passes(engine::LogType::Info))
+                    engine::Log::Info("QMSDK请求:" + request_detail::RedactUrl(request.url) +
+                                      "  body:" + request_detail::RedactJson(requestJson));
             }
         } else {
             request = SpawWebRequest(base + api, method);
-            engine::Log::Info("QMSDK请求:" + request_detail::RedactUrl(request.url));
+            if (engine::Log::Passes(engine::LogType::Info))
+                engine::Log::Info("QMSDK请求:" + request_detail::RedactUrl(request.url));
         }
 
         // 4. Headers (the token is read now, never logged).

@@ -19,16 +19,34 @@ struct CipherContextFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
+// The cipher implementations, fetched from the default provider once: an implicit fetch on every
+// initialisation costs more than enciphering a request body. Fetched ciphers are immutable and may be
+// shared by all threads.
+const EVP_CIPHER* Fetched(const char* name) {
+    const EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
+    if (!cipher) {
+        ERR_clear_error();
+        throw std::runtime_error(std::string("AES: cipher not available: ") + name);
+    }
+    return cipher;
+}
+
 const EVP_CIPHER* CipherFor(std::string_view password, std::string_view iv) {
     if (iv.size() != 16)
         throw std::invalid_argument("AES: the IV must be 16 bytes, got " + std::to_string(iv.size()));
     switch (password.size()) {
-    case 16:
-        return EVP_aes_128_cbc();
-    case 24:
-        return EVP_aes_192_cbc();
-    case 32:
-        return EVP_aes_256_cbc();
+    case 16: {
+        static const EVP_CIPHER* const aes128 = Fetched("AES-128-CBC");
+        return aes128;
+    }
+    case 24: {
+        static const EVP_CIPHER* const aes192 = Fetched("AES-192-CBC");
+        return aes192;
+    }
+    case 32: {
+        static const EVP_CIPHER* const aes256 = Fetched("AES-256-CBC");
+        return aes256;
+    }
     default:
         throw std::invalid_argument("AES: the key must be 16, 24 or 32 bytes, got " +
                                     std::to_string(password.size()));
