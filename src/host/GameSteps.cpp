@@ -55,20 +55,16 @@ MoneySystem::TaskType TaskKind(const std::string& text) {
     return static_cast<MoneySystem::TaskType>(value);
 }
 
-// How often each callback of the `video` steps ran, per ad id, in the current runtime.
-struct VideoCounts {
-    const engine::Runtime* runtime = nullptr;
-    std::map<std::string, std::array<int, kVideoCallbacks.size()>> byAd;
-};
+// How often each callback of the `video` steps ran, per ad id, in this run (ResetGameSteps empties it).
+using VideoCounts = std::map<std::string, std::array<int, kVideoCallbacks.size()>>;
 
-VideoCounts& Videos(engine::Runtime& rt) {
+VideoCounts& Videos() {
     static VideoCounts counts;
-    if (counts.runtime != &rt) counts = VideoCounts{&rt, {}};
     return counts;
 }
 
-std::function<void(const std::string&)> CountCall(engine::Runtime& rt, std::string adId, std::size_t which) {
-    return [&rt, adId = std::move(adId), which](const std::string&) { ++Videos(rt).byAd[adId][which]; };
+std::function<void(const std::string&)> CountCall(std::string adId, std::size_t which) {
+    return [adId = std::move(adId), which](const std::string&) { ++Videos()[adId][which]; };
 }
 
 void MoneyInit(ScriptContext&, const ParsedStep&) {
@@ -77,9 +73,13 @@ void MoneyInit(ScriptContext&, const ParsedStep&) {
 }
 
 void Task(ScriptContext&, const ParsedStep& s) {
-    Notification n(LanternEvent::FulfilTask);
-    n.SetItem("TaskType", TaskKind(s.Text(0)));
-    n.Send();
+    const MoneySystem::TaskType kind = TaskKind(s.Text(0));
+    const int times = s.Has(1) ? static_cast<int>(s.Number(1)) : 1;
+    for (int i = 0; i < times; ++i) {
+        Notification n(LanternEvent::FulfilTask);
+        n.SetItem("TaskType", kind);
+        n.Send();
+    }
 }
 
 void TaskClaim(ScriptContext&, const ParsedStep& s) {
@@ -121,23 +121,22 @@ void Toast(ScriptContext&, const ParsedStep& s, bool flip) {
     QM::QMToastView::Show(s.Text(0), flip, seconds);
 }
 
-void Video(ScriptContext& c, const ParsedStep& s, bool overlay, std::size_t eventArg) {
+void Video(ScriptContext&, const ParsedStep& s, bool overlay, std::size_t eventArg) {
     Vel::Lumo::MixtureAd* mixtureAd = Vel::Lumo::SdkMgr::MixtureAd.Get();
     if (!mixtureAd) throw StepError("the ad bridge is not up");
-    engine::Runtime& rt = c.Runtime();
     const std::string adId = s.Text(0);
     const std::string eventName = s.Has(eventArg) ? s.Text(eventArg) : std::string();
-    Videos(rt).byAd[adId]; // the ad counts as asked for, also when no callback ever runs
-    QM::VELCategory::ShowMixtureAdByClient(mixtureAd, adId, CountCall(rt, adId, 0), CountCall(rt, adId, 1),
-                                           CountCall(rt, adId, 2), CountCall(rt, adId, 3), nullptr, overlay,
+    Videos()[adId]; // the ad counts as asked for, also when no callback ever runs
+    QM::VELCategory::ShowMixtureAdByClient(mixtureAd, adId, CountCall(adId, 0), CountCall(adId, 1),
+                                           CountCall(adId, 2), CountCall(adId, 3), nullptr, overlay,
                                            eventName);
 }
 
-void ExpectVideo(ScriptContext& c, const ParsedStep& s) {
+void ExpectVideo(ScriptContext&, const ParsedStep& s) {
     const std::string& callback = s.Text(1);
     std::size_t which = 0;
     while (which < kVideoCallbacks.size() && callback != kVideoCallbacks[which]) ++which;
-    const auto& byAd = Videos(c.Runtime()).byAd;
+    const VideoCounts& byAd = Videos();
     auto it = byAd.find(s.Text(0));
     if (it == byAd.end()) throw StepError("no video step asked for " + s.Text(0));
     const int seen = it->second[which];
@@ -170,7 +169,7 @@ void ViewOff(ScriptContext&, const ParsedStep& s) {
 std::vector<StepDef> Steps() {
     return {
         {"money-init", "", MoneyInit},
-        {"task", "WORD:kind", Task},
+        {"task", "WORD:kind [INT:times]", Task},
         {"task-claim", "WORD:id [double]", TaskClaim},
         {"walk", "NUMBER:metres", Walk},
         {"merged", "INT:level", Merged},
@@ -190,6 +189,8 @@ std::vector<StepDef> Steps() {
 }
 
 } // namespace
+
+void ResetGameSteps() { Videos().clear(); }
 
 void RegisterGameSteps(StepTable& table) {
     for (auto& def : Steps()) table.Add(std::move(def));

@@ -4,8 +4,8 @@
 // through the real program.
 //   money-init                 MoneySystem::Init(true), as the loading screen does after login; fails
 //                              while the SDK has no user record
-//   task KIND                  message 137 with that task kind (a number or a name: purchase, compound,
-//                              Rolled, answer, Lottery, withdraw, video, All)
+//   task KIND [N]              N times (1) message 137 with that task kind (a number or a name:
+//                              purchase, compound, Rolled, answer, Lottery, withdraw, video, All)
 //   task-claim ID [double]     TaskSystem::AcceptingAward on the task of that id, doubled or plain;
 //                              fails when the task list has no such task
 //   walk METRES                message 126 with "Step" = METRES (a second of the walking cat's journey)
@@ -23,6 +23,8 @@ namespace host {
 class StepTable;
 
 void RegisterGameSteps(StepTable& table);
+// Forgets what the steps recorded in an earlier run of this process (the video callback counts).
+void ResetGameSteps();
 // Adds them to the global step table (once).
 void RegisterGameSteps();
 

@@ -8,12 +8,12 @@
 #include "host/AppSteps.h"
 #include "host/ConsoleReader.h"
 #include "host/FrameClock.h"
+#include "host/GameSteps.h"
 #include "host/HostLoop.h"
 #include "host/HostScene.h"
 #include "host/RunClock.h"
 #include "host/ScriptContext.h"
 #include "host/ScriptRunner.h"
-#include "host/GameSteps.h"
 #include "host/ServerSteps.h"
 #include "host/StepTable.h"
 #include "host/java_sim/JavaSimSteps.h"
@@ -191,6 +191,7 @@ int Host::Run() {
     RegisterAppSteps();
     RegisterServerSteps();
     RegisterGameSteps();
+    ResetGameSteps();
     java_sim::AttachTo(runtime, ReadJsonResource(runtime, "javasim.json"));
 
     RegisterHostComponents();

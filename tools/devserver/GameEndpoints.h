@@ -13,8 +13,10 @@
 // body, 401 no or unknown token, 403 bad sign, 404 unknown game code, 500 no cipher settings, 503
 // unusable game table.
 //
-// The games come from a GameTable; a claim is checked against the user's state, never taken on the
-// client's word. The user state holds the balances ("balances": {"<awardType>": amount}) and per game
+// The games come from a GameTable. What the server keeps itself it checks: daily limits, spins left,
+// tickets held, tasks listed and already claimed, what can be doubled. What only the phone can know is
+// taken as sent, as the protocol has it: that a task reached its target, that a video was watched
+// ("doubleAward"), the walked "step" and the merged "level" (within the daily limits). The user state holds the balances ("balances": {"<awardType>": amount}) and per game
 // ("games": {"<code>": {...}}): "day" and "today" (that day's payouts per award name, and "spins" of a
 // wheel; a new day starts them afresh), "paid" (payouts so far), "counters", "lastAwards" and
 // "lastDoubled" (for doubling), "haveTickets" (a wheel's lottery tickets held) and "taked" ({"<task id>":

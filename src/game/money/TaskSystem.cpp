@@ -107,11 +107,11 @@ void TaskSystem::Load() {
 
 void TaskSystem::FetchState() {
     std::weak_ptr<int> alive = alive_;
-    GameClient::FetchGameInfo(kGameCode,
-                       [this, alive](bool success, const std::optional<std::string>&,
-                                     const std::optional<std::string>&, std::shared_ptr<QM::GameData> data) {
-                           if (!alive.expired()) OnState(success, data);
-                       });
+    GameClient::FetchGameInfo(kGameCode, [this, alive](bool success, const std::optional<std::string>&,
+                                                       const std::optional<std::string>&,
+                                                       std::shared_ptr<QM::GameData> data) {
+        if (!alive.expired()) OnState(success, data);
+    });
 }
 
 void TaskSystem::OnState(bool success, const std::shared_ptr<QM::GameData>& data) {
@@ -228,6 +228,6 @@ void TaskSystem::AcceptingAward(const std::shared_ptr<Task>& task, AwardCallback
         extends);
 }
 
-bool TaskSystem::Save() const { return Utility::Save(tasks, kSaveName); }
+void TaskSystem::Save() const { Utility::Save(tasks, kSaveName); }
 
 } // namespace MoneySystem

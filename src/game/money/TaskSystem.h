@@ -63,7 +63,7 @@ class TaskSystem : public BaseSystem, public std::enable_shared_from_this<TaskSy
     void FetchState();
     void OnState(bool success, const std::shared_ptr<QM::GameData>& data);
     void Join(const nlohmann::json& record);
-    bool Save() const;
+    void Save() const;
 
     // Outlived by nothing that calls back: request callbacks check it before touching the system.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

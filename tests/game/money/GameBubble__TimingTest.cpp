@@ -33,9 +33,7 @@ class GameBubbleTimingTest : public money_test::MoneyServerTest {
     // Runs frames until the server has logged `n` requests and a little longer, so that their answers
     // have been handled.
     bool Answered(std::size_t n) {
-        if (!RunUntilReal([&] { return server.Requests().size() >= n; })) return false;
-        RunUntilReal([] { return false; }, 0.2);
-        return true;
+        return RunUntilReal([&] { return server.Requests().size() >= n; }) && Settle();
     }
 
     std::shared_ptr<MoneySystem::GameBubble__Timing> timing =
@@ -52,7 +50,7 @@ TEST_F(GameBubbleTimingTest, TheUsedUpAnswerStopsTheClaimsEvenAfterAnEarlierClai
     EXPECT_TRUE(timing->finish);
 
     timing->GetGameAward();
-    RunUntilReal([] { return false; }, 0.2);
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(Claims(), 2u);
 }
 

@@ -51,6 +51,13 @@ class MoneyServerTest : public testing_support::RuntimeFixture {
     std::vector<nlohmann::json> Sent(const std::string& path, const std::string& gameCode);
     // Waits (real time) until the server has logged `n` requests in all.
     bool WaitForRequests(std::size_t n) { return server.WaitForRequests(n, 5); }
+    // Runs frames until no request is in flight and every answer has been handled (one more frame
+    // after the last delivery). Whatever was sent has then reached the server's log.
+    bool Settle() {
+        if (!RunUntilReal([&] { return rt().Http().InFlight() == 0; })) return false;
+        StepFrames(1);
+        return rt().Http().InFlight() == 0;
+    }
 
     // Records every message of `id` sent from now on.
     void Watch(int id);

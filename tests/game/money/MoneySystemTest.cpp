@@ -141,7 +141,7 @@ TEST_F(MoneySystemInitTest, WithoutNetworkTheFourSystemsAndNoStepOrMergeSystem) 
 
     // The network coming back does not bring the failed answer back: no retry.
     rt().GetNetwork().Set(engine::Reachability::LocalNetwork);
-    RunUntilReal([] { return false; }, 0.3);
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(registry().GetModel<MoneySystem::StepSystem>(), nullptr);
     EXPECT_EQ(registry().GetModel<MoneySystem::Composition>(), nullptr);
     EXPECT_TRUE(server.Requests().empty());
@@ -196,14 +196,14 @@ TEST_F(MoneySystemInitTest, ASecondInitIsLoggedAndSendsNothing) {
     Serve(LanternCat({{"stepAward", {{"rangeMin", 3}, {"rangeMax", 3}}}, {"compositionAwards", {1}}}));
     registry().Init(true);
     ASSERT_TRUE(WaitForLanternCat());
-    RunUntilReal([] { return false; }, 0.3); // the other start requests of Init settle
+    ASSERT_TRUE(Settle()); // the other start requests of Init settle
     const std::size_t requests = server.Requests().size();
     ASSERT_GE(requests, 3u);
     auto wheel = registry().GetModel<MoneySystem::GameTurnTable>();
     auto steps = registry().GetModel<MoneySystem::StepSystem>();
 
     registry().Init(true);
-    RunUntilReal([] { return false; }, 0.3);
+    ASSERT_TRUE(Settle());
     EXPECT_EQ(server.Requests().size(), requests);
     EXPECT_TRUE(log().Contains("MoneySystem: Init has already run", engine::LogType::Warning));
     EXPECT_EQ(MoneyErrors(log()), 0u);

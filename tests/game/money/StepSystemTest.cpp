@@ -73,9 +73,7 @@ class StepSystemTest : public money_test::MoneyServerTest {
     // Runs frames until `n` claims have reached the server and a little longer, so that their answers
     // have been handled.
     bool Answered(std::size_t n) {
-        if (!RunUntilReal([&] { return Claims().size() >= n; })) return false;
-        RunUntilReal([] { return false; }, 0.2);
-        return true;
+        return RunUntilReal([&] { return Claims().size() >= n; }) && Settle();
     }
 
     std::shared_ptr<ScriptedRandom> random;
@@ -120,7 +118,7 @@ TEST_F(StepSystemTest, NoThresholdAboveZeroClaimsNothingForTheRunAndIsLoggedOnce
             if (entry.message.find("no walking-step claims in this run") != std::string::npos) ++off;
         EXPECT_EQ(off, 1u);
     }
-    RunUntilReal([] { return false; }, 0.3);
+    ASSERT_TRUE(Settle());
     EXPECT_TRUE(Claims().empty());
 }
 
@@ -132,7 +130,7 @@ TEST_F(StepSystemTest, TheMessageThatCrossesTheThresholdClaimsWithItsOwnDistance
     EXPECT_FLOAT_EQ(steps->stepIndex, 0);
     ASSERT_TRUE(Answered(1));
     for (int i = 0; i < 4; ++i) Walk(0.7f);
-    RunUntilReal([] { return false; }, 0.2);
+    ASSERT_TRUE(Settle());
 
     const auto claims = Claims();
     ASSERT_EQ(claims.size(), 1u);
