@@ -78,18 +78,16 @@ struct State {
 
 void CheckDeadlines();
 
-// The state of the live runtime: a runtime that has not seen it yet starts it empty. A token owned by a
-// frame hook of that runtime tells a later runtime apart (even at the same address); the hook also gives
-// up requests that got no message in time.
+// The state of the live runtime: a runtime that has not seen it yet starts it empty, with a frame hook
+// that gives up requests that got no message in time.
 State& S() {
     static State state;
-    static std::weak_ptr<const void> runtimeToken;
+    static std::weak_ptr<const void> owner;
     engine::Runtime* rt = engine::Runtime::Current();
-    if (rt && runtimeToken.expired()) {
+    if (rt && !engine::Runtime::IsCurrent(owner)) {
         state = State{};
-        auto token = std::make_shared<int>(0);
-        runtimeToken = token;
-        rt->AddFrameHook(engine::FramePhase::Input, [token] { CheckDeadlines(); });
+        owner = rt->Token();
+        rt->AddFrameHook(engine::FramePhase::Input, [] { CheckDeadlines(); });
     }
     return state;
 }

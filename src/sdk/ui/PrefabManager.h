@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -29,9 +30,8 @@ class PrefabManager {
     struct LoadedPrefab {
         // The template's prototype; empty when nothing was found at the path.
         engine::Ref<engine::SceneObject> prefab;
-        // The holder of the runtime's templates at the time of loading: the entry counts only while that
-        // runtime lives.
-        engine::Ref<engine::SceneObject> scope;
+        // The runtime it was loaded in (engine::Runtime::Token): the entry counts only there.
+        std::weak_ptr<const void> runtime;
     };
     // Resource path -> loaded template.
     static inline std::map<std::string, LoadedPrefab, std::less<>> Prefabs;
