@@ -204,7 +204,7 @@ TEST_F(QMCanvasTest, RemovingAnUnlistedViewDestroysItAndTheCanvasItselfDoesNotCl
     EXPECT_EQ(Listed(canvas), std::vector<IQMView*>{listed});
 
     canvas->canRemoveByEscape = true;
-    EXPECT_TRUE(canvas->Dismiss());
+    EXPECT_FALSE(canvas->Dismiss());
     canvas->RemoveFromSuperView();
     EXPECT_FALSE(canvas->IsDestroyed());
     EXPECT_EQ(QMCanvas::Instance(), canvas);
