@@ -39,6 +39,24 @@ bool Application::SetPackageName(std::string name) {
     return true;
 }
 
+bool Application::SetDeviceModel(std::string model) {
+    if (model.empty()) {
+        Log::Warning("Application: empty device model refused");
+        return false;
+    }
+    deviceModel_ = std::move(model);
+    return true;
+}
+
+bool Application::SetOperatingSystem(std::string system) {
+    if (system.empty()) {
+        Log::Warning("Application: empty operating system refused");
+        return false;
+    }
+    operatingSystem_ = std::move(system);
+    return true;
+}
+
 bool Application::LoadSettings(const nlohmann::json& settings) {
     if (!settings.is_object()) {
         Log::Warning("Application: settings are not a JSON object");
@@ -57,6 +75,8 @@ bool Application::LoadSettings(const nlohmann::json& settings) {
     };
     text("versionName", &Application::SetVersionName);
     text("packageName", &Application::SetPackageName);
+    text("deviceModel", &Application::SetDeviceModel);
+    text("operatingSystem", &Application::SetOperatingSystem);
     if (auto it = settings.find("versionCode"); it != settings.end() && !it->is_null()) {
         if (!it->is_number_integer() || *it > std::numeric_limits<int>::max() ||
             *it < std::numeric_limits<int>::min()) {

@@ -22,6 +22,8 @@ TEST(ApplicationTest, ShippedSettingsFileHoldsTheDefaults) {
     EXPECT_EQ(app.VersionName(), "1.0.0");
     EXPECT_EQ(app.VersionCode(), 1);
     EXPECT_EQ(app.PackageName(), "com.lanterncat.game");
+    EXPECT_EQ(app.DeviceModel(), "LanternSim");
+    EXPECT_EQ(app.OperatingSystem(), "Android OS 12 / API-31");
 
     std::ifstream in(std::string(LC_SOURCE_DIR) + "/resources/app.json");
     ASSERT_TRUE(in) << "resources/app.json is missing";
@@ -32,6 +34,43 @@ TEST(ApplicationTest, ShippedSettingsFileHoldsTheDefaults) {
     EXPECT_EQ(app.VersionName(), "1.0.0");
     EXPECT_EQ(app.VersionCode(), 1);
     EXPECT_EQ(app.PackageName(), "com.lanterncat.game");
+    EXPECT_EQ(app.DeviceModel(), "LanternSim");
+    EXPECT_EQ(app.OperatingSystem(), "Android OS 12 / API-31");
+}
+
+TEST(ApplicationTest, TheDeviceTextsComeFromTheSettingsOrTheSetters) {
+    struct Case {
+        const char* settings;
+        bool ok;
+        const char* model;
+        const char* system;
+    };
+    const Case cases[] = {
+        {R"({"deviceModel":"SM-G9910","operatingSystem":"Android OS 13 / API-33"})", true, "SM-G9910",
+         "Android OS 13 / API-33"},
+        {R"({"deviceModel":"Pixel 7"})", true, "Pixel 7", "Android OS 12 / API-31"},
+        {R"({"deviceModel":"","operatingSystem":"Android OS 14 / API-34"})", false, "LanternSim",
+         "Android OS 14 / API-34"},
+        {R"({"deviceModel":null,"operatingSystem":31})", false, "LanternSim", "Android OS 12 / API-31"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Runtime rt;
+        testing_support::LogCapture log;
+        Application& app = rt.App();
+        EXPECT_EQ(app.LoadSettings(json::parse(c.settings)), c.ok);
+        EXPECT_EQ(app.DeviceModel(), c.model);
+        EXPECT_EQ(app.OperatingSystem(), c.system);
+        EXPECT_EQ(log.Count(LogType::Warning) > 0, !c.ok);
+    }
+    Runtime rt;
+    testing_support::LogCapture log;
+    Application& app = rt.App();
+    EXPECT_TRUE(app.SetDeviceModel("Mi 11"));
+    EXPECT_FALSE(app.SetOperatingSystem(""));
+    EXPECT_EQ(app.DeviceModel(), "Mi 11");
+    EXPECT_EQ(app.OperatingSystem(), "Android OS 12 / API-31");
+    EXPECT_EQ(log.Count(LogType::Warning), 1u);
 }
 
 TEST(ApplicationTest, LoadSettingsAppliesGoodMembersAndRefusesBadOnes) {

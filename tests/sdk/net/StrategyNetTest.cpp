@@ -90,8 +90,12 @@ std::string ConfigText(const json& items) { return json{{"items", items}}.dump()
 class StrategyNetTest : public testing_support::RuntimeFixture {
   protected:
     StrategyNetTest()
-        : java(std::make_unique<testing_support::JavaFixture>(
-              rt(), json{{"device", {{"channel", "huawei"}, {"versionCode", 42}}}})) {
+        : java(std::make_unique<testing_support::JavaFixture>(rt(),
+                                                              json{{"device",
+                                                                    {{"channel", "huawei"},
+                                                                     {"versionCode", 42},
+                                                                     {"model", "SM-G9910"},
+                                                                     {"os", "Android OS 13 / API-33"}}}})) {
         QM::QMConfig::OverrideServerUrls(server.BaseUrl());
         auto config = QM::QMConfig::Instance();
         config->appToken = kToken;
@@ -195,19 +199,15 @@ TEST_F(StrategyNetTest, TheServerDeciphersTheRequestWithItsSignsBasicHeaderAndNu
     const auto seen = endpoints->SeenRequests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].plaintext, seen[1].plaintext);
-    nlohmann::ordered_json payload = nlohmann::ordered_json::parse(seen[0].plaintext);
-    ASSERT_TRUE(payload["model"].is_string());
-    ASSERT_TRUE(payload["os_version_name"].is_string());
-    EXPECT_FALSE(payload["os_version_name"].get<std::string>().empty());
-    payload["model"] = "M";
-    payload["os_version_name"] = "OS";
+    // The model and the system are the phone's, as its Java side told the runtime.
+    const nlohmann::ordered_json payload = nlohmann::ordered_json::parse(seen[0].plaintext);
     const std::string version = rt().App().VersionName();
     EXPECT_EQ(
         payload.dump(),
         R"({"server_flag":"0","app_secret":")" + kToken +
             R"(","google_id":null,"android_id":"9f8e7d6c5b4a3921","channel_code":"huawei","user_id":null,)"
             R"("business_codes":"hide-Function,in_ad_config","sdk_version_name":"2.3.0","bat_id":null,)"
-            R"("brand":null,"country_code_client":"CN","model":"M","os_version_name":"OS",)"
+            R"("brand":null,"country_code_client":"CN","model":"SM-G9910","os_version_name":"Android OS 13 / API-33",)"
             R"("product_version_code":"42","product_version_name":")" +
             version + R"(","biz_action":{"productversioncode":"42","productversionname":")" + version +
             R"(","is_vpn":"True","is_root":"False","is_agency":"True","is_debug":"False",)"
