@@ -8,6 +8,7 @@
 #include "devserver/WireCipher.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/io/Http.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Network.h"
@@ -124,16 +125,14 @@ class StrategyNetTest : public testing_support::RuntimeFixture {
 
     static std::string Key() { return QM::DESUtil::Md5Hex(kToken + QM::DESUtil::Md5Hex(kSalt)).substr(0, 8); }
 
-    // A scripted reply with these items enciphered (null: success without data), held back `delay` s.
-    static devserver::Reply Answer(const json& items, double delay = 0) {
+    // A scripted reply with these items enciphered (null: success without data).
+    static devserver::Reply Answer(const json& items) {
         json body = {{"code", 0}, {"msg", "success"}, {"data", nullptr}};
         if (!items.is_null()) {
             const std::string cipher = *StrategyEndpoints::Encipher(ConfigText(items), Key());
             body["data"] = {{"data", cipher}, {"sign", "not checked"}, {"handle_type", 3}};
         }
-        devserver::Reply reply = devserver::Reply::Json(body);
-        reply.delaySeconds = delay;
-        return reply;
+        return devserver::Reply::Json(body);
     }
     static devserver::Reply Data(const std::string& dataText) {
         return devserver::Reply::Json({{"code", 0},
@@ -244,20 +243,26 @@ TEST_F(StrategyNetTest, StartABHandsBothAnswersOnInEitherReplyOrder) {
     const std::string fineCall = "startFine " + ConfigText(met);
     struct Case {
         const char* name;
-        double abDelay, metDelay;
+        bool holdAb; // the A/B answer waits for the fine-grained one, else the other way round
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"A/B first", 0, 0.4, {abCall, fineCall, "startAB {}"}},
-        {"fine-grained first", 0.4, 0, {fineCall, "startAB {}", abCall}},
+        {"A/B first", false, {abCall, fineCall, "startAB {}"}},
+        {"fine-grained first", true, {fineCall, "startAB {}", abCall}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = JavaCalls().size();
-        server.QueueReply(kExpt, Answer(ab, c.abDelay));
-        server.QueueReply(kMet, Answer(met, c.metDelay));
+        auto latch = std::make_shared<devserver::ReplyLatch>();
+        devserver::Reply abReply = Answer(ab), metReply = Answer(met);
+        (c.holdAb ? abReply : metReply).latch = latch;
+        server.QueueReply(kExpt, abReply);
+        server.QueueReply(kMet, metReply);
         Outcome outcome;
         net->startAB("hide-Function,in_ad_config", std::nullopt, outcome.Callback());
+        // The answer not held is handed on; only then is the other one let go.
+        ASSERT_TRUE(WaitJavaCalls(before + (c.holdAb ? 2 : 1)));
+        latch->Release();
         ASSERT_TRUE(WaitJavaCalls(before + 3));
         const auto all = JavaCalls();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.calls);
@@ -320,7 +325,9 @@ TEST_F(StrategyNetTest, WithoutADelegateNothingIsSentAndOnlyFetchStrategyAnswers
     EXPECT_FALSE(fetch.success);
     EXPECT_TRUE(fetch.items.empty());
     EXPECT_TRUE(log().Contains(kNoDelegate, engine::LogType::Error));
-    RunUntilReal([] { return false; }, 0.3);
+    // Nothing went out, so nothing can answer later.
+    EXPECT_EQ(rt().Http().InFlight(), 0u);
+    StepFrames(2);
     EXPECT_EQ(ab.calls, 0);
     EXPECT_TRUE(JavaCalls().empty());
     EXPECT_TRUE(server.Requests().empty());
