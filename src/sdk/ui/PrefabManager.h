@@ -2,8 +2,8 @@
 // Loads the templates of the SDK's views, each once, and makes copies of them. The template of a view
 // class lies at "QMViews/" followed by the class's name without namespace ("QMViews/QMToastView").
 //
-// A loaded template (or the miss, when none is stored at the path) is kept for as long as the runtime it
-// was loaded in lives; a later runtime loads it again.
+// A loaded template (or the miss, when none is stored at the path) is kept while the runtime it was
+// loaded in is the current one; another runtime loads it again.
 #include "engine/core/Object.h"
 
 #include <functional>
