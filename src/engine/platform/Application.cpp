@@ -12,13 +12,20 @@ namespace engine {
 
 Application::Application(Runtime& rt) : rt_(rt) {}
 
-bool Application::SetVersionName(std::string name) {
-    if (name.empty()) {
-        Log::Warning("Application: empty version name refused");
+namespace {
+// Sets a text fact; an empty text is refused with a warning naming it.
+bool SetText(std::string& field, std::string value, const char* what) {
+    if (value.empty()) {
+        Log::Warning(std::string("Application: empty ") + what + " refused");
         return false;
     }
-    versionName_ = std::move(name);
+    field = std::move(value);
     return true;
+}
+} // namespace
+
+bool Application::SetVersionName(std::string name) {
+    return SetText(versionName_, std::move(name), "version name");
 }
 
 bool Application::SetVersionCode(int code) {
@@ -31,30 +38,15 @@ bool Application::SetVersionCode(int code) {
 }
 
 bool Application::SetPackageName(std::string name) {
-    if (name.empty()) {
-        Log::Warning("Application: empty package name refused");
-        return false;
-    }
-    packageName_ = std::move(name);
-    return true;
+    return SetText(packageName_, std::move(name), "package name");
 }
 
 bool Application::SetDeviceModel(std::string model) {
-    if (model.empty()) {
-        Log::Warning("Application: empty device model refused");
-        return false;
-    }
-    deviceModel_ = std::move(model);
-    return true;
+    return SetText(deviceModel_, std::move(model), "device model");
 }
 
 bool Application::SetOperatingSystem(std::string system) {
-    if (system.empty()) {
-        Log::Warning("Application: empty operating system refused");
-        return false;
-    }
-    operatingSystem_ = std::move(system);
-    return true;
+    return SetText(operatingSystem_, std::move(system), "operating system");
 }
 
 bool Application::LoadSettings(const nlohmann::json& settings) {
