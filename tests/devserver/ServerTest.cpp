@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,20 +254,46 @@ TEST(ServerTest, StalledRepliesDoNotBlockOtherConnections) {
     for (int s : sockets) ::close(s);
 }
 
-TEST(ServerTest, StopEndsAConnectionWaitingOnADelayedReply) {
+TEST(ServerTest, ALatchedReplyWaitsForItsRelease) {
     ServerFixture fx;
-    fx.QueueReply("/stall", {200, {}, "never", 60});
-    auto client = std::async(std::launch::async, [&] { return SendRaw(fx.Port(), Get("/stall"), 0, 30); });
+    auto latch = std::make_shared<devserver::ReplyLatch>();
+    const Reply held{200, {}, "held", 0, latch};
+    fx.QueueReply("/held", held);
+    auto client = std::async(std::launch::async, [&] { return Exchange(fx.Port(), Get("/held")); });
     ASSERT_TRUE(fx.WaitForRequests(1));
+    // Other requests are answered meanwhile; the held one is not.
+    EXPECT_EQ(Exchange(fx.Port(), Get("/quick")).status, 404);
+    EXPECT_EQ(client.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
 
-    auto stop = std::async(std::launch::async, [&] { fx.server().Stop(); });
-    ASSERT_EQ(stop.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "Stop hangs";
-    auto ex = client.get();
-    EXPECT_TRUE(ex.closedByServer);
-    EXPECT_EQ(ex.received, "") << "a stopped server sends no reply";
-    EXPECT_FALSE(fx.server().Running());
-    EXPECT_EQ(fx.server().Port(), 0);
-    fx.server().Stop(); // idempotent
+    latch->Release();
+    RawResponse r = client.get();
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "held");
+    // Once released, a reply that carries the latch goes at once.
+    fx.QueueReply("/held", held);
+    EXPECT_EQ(Exchange(fx.Port(), Get("/held")).body, "held");
+}
+
+TEST(ServerTest, StopEndsAConnectionWaitingOnADelayedOrLatchedReply) {
+    const Reply stalled[] = {{200, {}, "never", 60},
+                             {200, {}, "never", 0, std::make_shared<devserver::ReplyLatch>()}};
+    for (const Reply& reply : stalled) {
+        SCOPED_TRACE(reply.latch ? "latched" : "delayed");
+        ServerFixture fx;
+        fx.QueueReply("/stall", reply);
+        auto client =
+            std::async(std::launch::async, [&] { return SendRaw(fx.Port(), Get("/stall"), 0, 30); });
+        ASSERT_TRUE(fx.WaitForRequests(1));
+
+        auto stop = std::async(std::launch::async, [&] { fx.server().Stop(); });
+        ASSERT_EQ(stop.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "Stop hangs";
+        auto ex = client.get();
+        EXPECT_TRUE(ex.closedByServer);
+        EXPECT_EQ(ex.received, "") << "a stopped server sends no reply";
+        EXPECT_FALSE(fx.server().Running());
+        EXPECT_EQ(fx.server().Port(), 0);
+        fx.server().Stop(); // idempotent
+    }
 }
 
 TEST(ServerTest, HandlersSeeTheTokenTheirStateAndTheSettings) {

@@ -251,7 +251,9 @@ TEST_F(JavaSimTest, DeviceFactsComeFromTheSettings) {
              {"agency", true},
              {"versionCode", 37},
              {"oaid", "oaid-xyz"},
-             {"oaidFrames", 4}}}});
+             {"oaidFrames", 4},
+             {"model", "SM-G9910"},
+             {"os", "Android OS 13 / API-33"}}}});
     auto& bridge = rt.Java();
     struct TextCase {
         const char* method;
@@ -267,6 +269,9 @@ TEST_F(JavaSimTest, DeviceFactsComeFromTheSettings) {
     for (const auto& c : flags) EXPECT_EQ(bridge.CallBool(kAdClass, c.method), c.value) << c.method;
     ASSERT_TRUE(bridge.OpenClass(kPackageClass));
     EXPECT_EQ(bridge.CallInt(kPackageClass, "versionCode"), 37);
+    // The model and the system are the runtime's from now on.
+    EXPECT_EQ(rt.App().DeviceModel(), "SM-G9910");
+    EXPECT_EQ(rt.App().OperatingSystem(), "Android OS 13 / API-33");
     EXPECT_EQ(log.Count(LogType::Warning) + log.Count(LogType::Error), 0u);
 
     std::uint64_t frame = rt.Time().frameCount;
@@ -278,7 +283,9 @@ TEST_F(JavaSimTest, DeviceFactsComeFromTheSettings) {
 
 TEST_F(JavaSimTest, DefaultDeviceFactsLookLikeAPhone) {
     rt.App().SetVersionCode(12);
+    rt.App().SetDeviceModel("from the app settings");
     Start();
+    EXPECT_EQ(rt.App().DeviceModel(), "from the app settings");
     auto& bridge = rt.Java();
     EXPECT_FALSE(bridge.CallString(kAdClass, "getChannelName").empty());
     EXPECT_EQ(bridge.CallString(kAdClass, "getMac").size(), 17u);

@@ -84,11 +84,14 @@ bool Server::Start(int port, std::filesystem::path stateFile) {
 
 void Server::Stop() {
     if (!listener_) return;
+    std::vector<std::shared_ptr<ReplyLatch>> held;
     {
         std::lock_guard lock(stopMutex_);
         stopping_ = true;
+        held = held_;
     }
     stopSignal_.notify_all();
+    for (const auto& latch : held) latch->Wake();
     listener_->stop();
     if (thread_.joinable()) thread_.join();
     listener_.reset();
@@ -246,7 +249,7 @@ void Server::Handle(const httplib::Request& request, httplib::Response& response
     requestsChanged_.notify_all();
 
     Reply reply = Answer(record);
-    if (reply.delaySeconds > 0 && !Delay(reply.delaySeconds)) {
+    if ((reply.latch && !Hold(reply.latch)) || (reply.delaySeconds > 0 && !Delay(reply.delaySeconds))) {
         raw.Abort();
         Log("devserver: " + record.method + " " + record.Path() + " dropped: the server is stopping");
         return;
@@ -294,6 +297,18 @@ Reply Server::Answer(const RecordedRequest& request) {
         Log("devserver: " + request.method + " " + path + " failed");
     }
     return Reply::Error(500, 500, "internal error");
+}
+
+bool Server::Hold(const std::shared_ptr<ReplyLatch>& latch) {
+    {
+        std::lock_guard lock(stopMutex_);
+        if (stopping_) return false;
+        held_.push_back(latch);
+    }
+    const bool released = latch->Wait(stopping_);
+    std::lock_guard lock(stopMutex_);
+    held_.erase(std::find(held_.begin(), held_.end(), latch));
+    return released;
 }
 
 bool Server::Delay(double seconds) {

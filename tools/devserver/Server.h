@@ -9,8 +9,9 @@
 //  3. the endpoint of its method and path;
 //  4. 405 {"code":405,"msg":"method not allowed"} when the path has endpoints for other methods only;
 //  5. 404 {"code":404,"msg":"not found"}.
-// Paths are compared exactly, without the query. A reply with a delay is held back that long; Stop
-// cuts such a wait short and drops the connection without an answer.
+// Paths are compared exactly, without the query. A reply with a latch is held until the latch is
+// released, then one with a delay is held back that long; Stop cuts such a wait short and drops the
+// connection without an answer.
 //
 // Per-user state is keyed by the login token, the value of the request's "Authorization" header, and is
 // saved to the state file given to Start (see UserStateStore).
@@ -129,8 +130,9 @@ class Server {
     Reply Answer(const RecordedRequest& request);
     // The reply of the first fault rule that matches, using up one of its answers.
     std::optional<Reply> Fault(const RecordedRequest& request);
-    // False when the server began stopping during the wait.
+    // Wait out a delay or a latch; false when the server began stopping during the wait.
     bool Delay(double seconds);
+    bool Hold(const std::shared_ptr<ReplyLatch>& latch);
     void Log(const std::string& line) const;
     void Fail(std::string reason);
 
@@ -148,6 +150,8 @@ class Server {
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
     std::atomic<bool> stopping_{false};
+    // Latches that hold a connection now, woken by Stop.
+    std::vector<std::shared_ptr<ReplyLatch>> held_;
 
     ServerClock clock_;
     UserStateStore state_;

@@ -32,6 +32,12 @@ Runtime*& CurrentRuntime() {
 
 Runtime* Runtime::Current() { return CurrentRuntime(); }
 
+bool Runtime::IsCurrent(const std::weak_ptr<const void>& token) {
+    const Runtime* rt = CurrentRuntime();
+    // Compared by owner: an expired token keeps its identity, so a new runtime never matches it.
+    return rt && !token.owner_before(rt->token_) && !rt->token_.owner_before(token);
+}
+
 namespace {
 std::filesystem::path MakeTemporaryDataFolder() {
     static std::atomic<int> counter{0};

@@ -68,6 +68,12 @@ class Runtime {
     // The runtime most recently created and still alive (one per process at a time).
     static Runtime* Current();
 
+    // A token of this runtime, for static state made for it: keep the token with the state and ask
+    // IsCurrent before using the state. A later runtime never matches it, even at the same address.
+    std::weak_ptr<const void> Token() const { return token_; }
+    // Whether `token` is the current runtime's (false without a runtime and for an empty token).
+    static bool IsCurrent(const std::weak_ptr<const void>& token);
+
     Scene& GetScene() { return *scene_; }
     const TimeState& Time() const { return time_; }
     TimeState& MutableTime() { return time_; }
@@ -127,6 +133,7 @@ class Runtime {
     std::vector<bool> pauseQueue_;
     bool paused_ = false;
     Runtime* previous_ = nullptr;
+    std::shared_ptr<const int> token_ = std::make_shared<const int>(0);
 };
 
 } // namespace engine

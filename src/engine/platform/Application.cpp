@@ -12,13 +12,20 @@ namespace engine {
 
 Application::Application(Runtime& rt) : rt_(rt) {}
 
-bool Application::SetVersionName(std::string name) {
-    if (name.empty()) {
-        Log::Warning("Application: empty version name refused");
+namespace {
+// Sets a text fact; an empty text is refused with a warning naming it.
+bool SetText(std::string& field, std::string value, const char* what) {
+    if (value.empty()) {
+        Log::Warning(std::string("Application: empty ") + what + " refused");
         return false;
     }
-    versionName_ = std::move(name);
+    field = std::move(value);
     return true;
+}
+} // namespace
+
+bool Application::SetVersionName(std::string name) {
+    return SetText(versionName_, std::move(name), "version name");
 }
 
 bool Application::SetVersionCode(int code) {
@@ -31,12 +38,15 @@ bool Application::SetVersionCode(int code) {
 }
 
 bool Application::SetPackageName(std::string name) {
-    if (name.empty()) {
-        Log::Warning("Application: empty package name refused");
-        return false;
-    }
-    packageName_ = std::move(name);
-    return true;
+    return SetText(packageName_, std::move(name), "package name");
+}
+
+bool Application::SetDeviceModel(std::string model) {
+    return SetText(deviceModel_, std::move(model), "device model");
+}
+
+bool Application::SetOperatingSystem(std::string system) {
+    return SetText(operatingSystem_, std::move(system), "operating system");
 }
 
 bool Application::LoadSettings(const nlohmann::json& settings) {
@@ -57,6 +67,8 @@ bool Application::LoadSettings(const nlohmann::json& settings) {
     };
     text("versionName", &Application::SetVersionName);
     text("packageName", &Application::SetPackageName);
+    text("deviceModel", &Application::SetDeviceModel);
+    text("operatingSystem", &Application::SetOperatingSystem);
     if (auto it = settings.find("versionCode"); it != settings.end() && !it->is_null()) {
         if (!it->is_number_integer() || *it > std::numeric_limits<int>::max() ||
             *it < std::numeric_limits<int>::min()) {

@@ -154,7 +154,7 @@ SimSettings SimSettings::FromJson(const json& s) {
             const std::string p = "device.";
             CheckKnown(*d, p,
                        {"channel", "userAgent", "imei", "country", "androidId", "mac", "vpn", "root", "debug",
-                        "agency", "versionCode", "oaid", "oaidFrames"});
+                        "agency", "versionCode", "oaid", "oaidFrames", "model", "os"});
             DeviceFacts& f = out.device;
             Text(*d, "channel", p, f.channel);
             Text(*d, "userAgent", p, f.userAgent);
@@ -175,6 +175,9 @@ SimSettings SimSettings::FromJson(const json& s) {
             std::string oaid;
             if (Text(*d, "oaid", p, oaid)) f.oaid = oaid;
             Int(*d, "oaidFrames", p, f.oaidFrames, 1);
+            std::string model, os;
+            if (Text(*d, "model", p, model)) f.model = model;
+            if (Text(*d, "os", p, os)) f.os = os;
         }
     }
 

@@ -6,7 +6,9 @@
 // JSON form (every member optional; unknown members and wrong types are warned about and ignored):
 //   "device":   { "channel", "userAgent", "imei", "country", "androidId", "mac" (texts),
 //                 "vpn", "root", "debug", "agency" (booleans), "versionCode" (int),
-//                 "oaid" (text), "oaidFrames" (int) }
+//                 "oaid" (text), "oaidFrames" (int),
+//                 "model", "os" (texts; when given, the runtime's Application::DeviceModel and
+//                 OperatingSystem, over the app settings) }
 //   "ads":      { "load": "ok"|"fail"|"hold", "loadSeconds", "loadFrames" (> 0 wins over seconds),
 //                 "failFirst" (the first K preloads of each ad id fail), "show" (ad script text),
 //                 "showSeconds", "view": "show"|"fail"|"none",
@@ -45,6 +47,9 @@ struct DeviceFacts {
     std::optional<int> versionCode;  // none: the app's own version code
     std::optional<std::string> oaid; // none: derived from the Android id
     int oaidFrames = 2;              // frames from getOaId to the OaId message
+    // none: the runtime's own (engine::Application)
+    std::optional<std::string> model;
+    std::optional<std::string> os;
 };
 
 struct AdBehaviour {

@@ -90,6 +90,9 @@ SimulatedJavaSide::SimulatedJavaSide(engine::Runtime& rt, SimSettings settings)
     for (const auto& c : settings_.failClasses) failClasses_.insert(c);
     BuildTable();
     LoadAndroidId();
+    // The phone's own facts, where the settings name them.
+    if (settings_.device.model) rt_->App().SetDeviceModel(*settings_.device.model);
+    if (settings_.device.os) rt_->App().SetOperatingSystem(*settings_.device.os);
     if (settings_.networkOn) {
         engine::Network& net = rt_->GetNetwork();
         if (!*settings_.networkOn)

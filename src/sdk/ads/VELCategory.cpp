@@ -64,13 +64,13 @@ struct ShowCall {
 };
 
 struct State {
-    std::set<std::string> adLoading;
     std::map<std::string, UnitState> units;
     std::shared_ptr<const std::vector<VELCategory::BusinessResult>> businessResultArray;
     int cachePreloadAdType = 0;
     // The controller the load handlers were registered with.
     engine::Ref<ImpController> handlersFor;
-    // The live request of each ad id (until it ends or is cancelled by a caller).
+    // The live request of each ad id (until it ends or is cancelled by a caller). The id is loading while
+    // its request has not shown.
     std::map<std::string, std::shared_ptr<ShowCall>> calls;
     // The request whose overlay is up.
     std::weak_ptr<ShowCall> overlayOwner;
@@ -78,18 +78,16 @@ struct State {
 
 void CheckDeadlines();
 
-// The state of the live runtime: a runtime that has not seen it yet starts it empty. A token owned by a
-// frame hook of that runtime tells a later runtime apart (even at the same address); the hook also gives
-// up requests that got no message in time.
+// The state of the live runtime: a runtime that has not seen it yet starts it empty, with a frame hook
+// that gives up requests that got no message in time.
 State& S() {
     static State state;
-    static std::weak_ptr<const void> runtimeToken;
+    static std::weak_ptr<const void> owner;
     engine::Runtime* rt = engine::Runtime::Current();
-    if (rt && runtimeToken.expired()) {
+    if (rt && !engine::Runtime::IsCurrent(owner)) {
         state = State{};
-        auto token = std::make_shared<int>(0);
-        runtimeToken = token;
-        rt->AddFrameHook(engine::FramePhase::Input, [token] { CheckDeadlines(); });
+        owner = rt->Token();
+        rt->AddFrameHook(engine::FramePhase::Input, [] { CheckDeadlines(); });
     }
     return state;
 }
@@ -216,9 +214,21 @@ void OnBusinessResult(const std::optional<std::string>& result, bool retry) {
 
 // ---- showing ----
 
-void TrackFinish(const ShowCall& call, const char* result) {
-    if (!call.eventName.empty())
-        EventTrackCategory::Track(call.eventName + "_adfinish", {{"result", result}});
+void TrackFinish(const std::string& eventName, const char* result) {
+    if (!eventName.empty()) EventTrackCategory::Track(eventName + "_adfinish", {{"result", result}});
+}
+
+// A live request of the ad id waits for its first show message.
+bool IsLoading(const std::string& adId) {
+    const auto& calls = S().calls;
+    auto it = calls.find(adId);
+    return it != calls.end() && !it->second->shown;
+}
+
+// Asks the Java side to drop its request of the ad id, through the bridge's own component.
+void CancelOnJavaSide(const std::string& adId) {
+    if (Vel::Lumo::MixtureAd* mixtureAd = Vel::Lumo::SdkMgr::MixtureAd.Get())
+        mixtureAd->CancelMixtureAd(adId);
 }
 
 void HideOverlayOf(const std::shared_ptr<ShowCall>& call) {
@@ -236,13 +246,12 @@ bool IsCurrent(const std::shared_ptr<ShowCall>& call) {
     return it != calls.end() && it->second == call;
 }
 
-// Ends the request; the ad id is free for a new one.
-void End(const std::shared_ptr<ShowCall>& call) {
+// Ends the request; the ad id is free for a new one. True when it was the id's live request.
+bool End(const std::shared_ptr<ShowCall>& call) {
     call->ended = true;
-    if (!IsCurrent(call)) return;
-    State& s = S();
-    s.adLoading.erase(call->adId);
-    s.calls.erase(call->adId);
+    if (!IsCurrent(call)) return false;
+    S().calls.erase(call->adId);
+    return true;
 }
 
 void OnShow(const std::shared_ptr<ShowCall>& call, const std::string& backAdId) {
@@ -250,8 +259,8 @@ void OnShow(const std::shared_ptr<ShowCall>& call, const std::string& backAdId) 
     if (call->ended) return;
     call->heard = true;
     HideOverlayOf(call);
+    if (IsCurrent(call) && !call->shown) VELCategory::VelLog("移除:" + backAdId);
     call->shown = true;
-    if (IsCurrent(call) && S().adLoading.erase(backAdId)) VELCategory::VelLog("移除:" + backAdId);
     if (call->didShow) call->didShow(backAdId);
 }
 
@@ -262,7 +271,7 @@ void OnFail(const std::shared_ptr<ShowCall>& call, const std::string& backAdId) 
     HideOverlayOf(call);
     End(call);
     if (call->didFail) call->didFail(backAdId);
-    TrackFinish(*call, "0");
+    TrackFinish(call->eventName, "0");
 }
 
 void OnReward(const std::shared_ptr<ShowCall>& call, const std::string& backAdId) {
@@ -290,10 +299,10 @@ void OnHide(const std::shared_ptr<ShowCall>& call, const std::string& backAdId) 
         End(call);
         if (call->shown) {
             if (call->didHide) call->didHide(backAdId);
-            TrackFinish(*call, "1");
+            TrackFinish(call->eventName, "1");
         } else {
             if (call->didFail) call->didFail(backAdId);
-            TrackFinish(*call, "2");
+            TrackFinish(call->eventName, "2");
         }
     }
     // Every close counts here, also one that comes after a failure or a cancel.
@@ -306,22 +315,23 @@ void OnClick(const std::shared_ptr<ShowCall>& call, const std::string& backAdId)
     if (call->didClick) call->didClick(backAdId);
 }
 
-// The user tapped the overlay away (the overlay has closed itself).
+// The user tapped the overlay away (the overlay has closed itself). The request ends before the Java side
+// is asked to cancel, so that an answer to the cancel runs nothing.
 void OnCancel(const std::shared_ptr<ShowCall>& call) {
     if (call->ended) return;
     State& s = S();
     if (s.overlayOwner.lock() == call) s.overlayOwner.reset();
-    if (IsCurrent(call)) VELCategory::CancelMixtureAdByClient(Vel::Lumo::SdkMgr::MixtureAd.Get(), call->adId);
-    End(call);
+    if (End(call)) CancelOnJavaSide(call->adId);
     if (call->didFail) call->didFail(call->adId);
 }
 
+// Given up: the Java side is told as well, or a late ad would still play for nothing.
 void OnTimeout(const std::shared_ptr<ShowCall>& call) {
     VELCategory::VelLog(call->adId + " no answer, given up");
     HideOverlayOf(call);
-    End(call);
+    if (End(call)) CancelOnJavaSide(call->adId);
     if (call->didFail) call->didFail(call->adId);
-    TrackFinish(*call, "0");
+    TrackFinish(call->eventName, "0");
 }
 
 void CheckDeadlines() {
@@ -447,9 +457,16 @@ void VELCategory::ShowMixtureAdByClient(Vel::Lumo::MixtureAd* mixtureAd, const s
                                         ADDelegate::DidReward didReward, ADDelegate::DidHide didHide,
                                         ADDelegate::DidClick didClick, bool showLoading,
                                         const std::string& eventName) {
+    if (!QMGlobalData::isOpenAd || IsLoading(adId)) return;
+    if (!mixtureAd) {
+        // Nothing can go out: the caller hears the failure at once, and the cache and overlay stay as they
+        // are.
+        VelLog(adId + " show mixtureAd without a MixtureAd: failed");
+        if (didFail) didFail(adId);
+        TrackFinish(eventName, "0");
+        return;
+    }
     State& s = S();
-    if (!QMGlobalData::isOpenAd || s.adLoading.count(adId)) return;
-    s.adLoading.insert(adId);
     const bool fromCache = HasAdCache(mixtureAd, adId);
 
     auto call = std::make_shared<ShowCall>();
@@ -473,10 +490,6 @@ void VELCategory::ShowMixtureAdByClient(Vel::Lumo::MixtureAd* mixtureAd, const s
         });
     }
     VelLog(adId + " show mixtureAd by cache:" + (fromCache ? "True" : "False"));
-    if (!mixtureAd) {
-        OnFail(call, adId);
-        return;
-    }
     mixtureAd->ShowMixtureAd(
         adId, fromCache, [call](const std::string& id) { OnShow(call, id); },
         [call](const std::string& id) { OnFail(call, id); },
@@ -486,10 +499,9 @@ void VELCategory::ShowMixtureAdByClient(Vel::Lumo::MixtureAd* mixtureAd, const s
 }
 
 void VELCategory::CancelMixtureAdByClient(Vel::Lumo::MixtureAd* mixtureAd, const std::string& adId) {
-    State& s = S();
-    if (!s.adLoading.erase(adId)) return;
+    if (!IsLoading(adId)) return;
     // The request is no longer waited for: it keeps its handlers but has no deadline.
-    s.calls.erase(adId);
+    S().calls.erase(adId);
     if (mixtureAd) mixtureAd->CancelMixtureAd(adId);
 }
 
@@ -497,7 +509,12 @@ void VELCategory::CancelMixtureAdByClient(Vel::Lumo::MixtureAd* mixtureAd, const
 
 void VELCategory::VelLog(const std::string& msg) { engine::Log::Info("VEL " + msg); }
 
-std::set<std::string> VELCategory::adLoading() { return S().adLoading; }
+std::set<std::string> VELCategory::adLoading() {
+    std::set<std::string> out;
+    for (const auto& [adId, call] : S().calls)
+        if (!call->shown) out.insert(adId);
+    return out;
+}
 
 std::set<std::string> VELCategory::adPreloading() {
     std::set<std::string> out;

@@ -16,13 +16,16 @@
 // loading overlay the user may cancel. Each request keeps its own state; a new request for the same id
 // replaces it (the bridge keeps one set of callbacks per id), and requests for different ids share nothing. A
 // request ends at its fail or hide message, a user cancel, or after kShowTimeoutSeconds of unscaled time
-// without any message; it runs at most one of didFail and didHide, and after its end its later messages run
-// no callback and track nothing. With a non-empty event name the end is tracked as eventName + "_adfinish"
-// with "result" "1" (closed after showing), "2" (closed unshown) or "0" (failed or timed out). A close
-// after a show without failure adds one watched video (QMGlobalData::CurAdsNum) when a reward callback
-// was given; the first close message of the install, of any ad, reports activation step 2002.
+// without any message; a cancel and a give-up also ask the Java side to cancel the ad. A request runs at
+// most one of didFail and didHide, its ad id is free again before that callback runs (a caller may retry
+// from it), and after its end its later messages run no callback and track nothing. With a non-empty event
+// name the end is tracked as eventName + "_adfinish" with "result" "1" (closed after showing), "2" (closed
+// unshown) or "0" (failed or timed out). A close after a show without failure adds one watched video
+// (QMGlobalData::CurAdsNum) when a reward callback was given; the first close message of the install, of any
+// ad, reports activation step 2002.
 //
-// Every call needs a bridge component: without one an ad request fails at once, as without a Java side.
+// Every call needs a bridge component: without one an ad request fails at once, as without a Java side,
+// leaving the cache and the overlay alone.
 // The state belongs to the live runtime; a new runtime starts it empty. Main thread only.
 #include "sdk/ads/ADDelegate.h"
 

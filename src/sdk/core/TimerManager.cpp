@@ -10,19 +10,14 @@
 namespace QM {
 
 engine::Ref<TimerManager> TimerManager::instance;
-bool TimerManager::quit = false;
-std::weak_ptr<const void> TimerManager::quitRuntime;
+std::weak_ptr<const void> TimerManager::quitIn;
 
 TimerManager* TimerManager::Existing() { return instance.Get(); }
 
 TimerManager* TimerManager::Instance() {
     if (TimerManager* live = instance.Get()) return live;
     engine::Runtime* rt = engine::Runtime::Current();
-    if (!rt) return nullptr;
-    if (quit) {
-        if (!quitRuntime.expired()) return nullptr;
-        quit = false; // the runtime whose manager went away has ended
-    }
+    if (!rt || engine::Runtime::IsCurrent(quitIn)) return nullptr;
     engine::SceneObject* host = rt->GetScene().CreateObject("TimerManager");
     host->SetSurvivesSceneLoad(true);
     TimerManager* manager = host->Add<TimerManager>(); // wakes at once on the active object
@@ -30,16 +25,7 @@ TimerManager* TimerManager::Instance() {
     return manager;
 }
 
-void TimerManager::Wake() {
-    instance.Reset(this);
-    // A token owned by a do-nothing frame hook: it is released when the runtime ends, which tells a
-    // later runtime apart from this one even at the same address.
-    if (engine::Runtime* rt = engine::Runtime::Current()) {
-        auto token = std::make_shared<int>(0);
-        runtimeToken = token;
-        rt->AddFrameHook(engine::FramePhase::Poll, [token] {});
-    }
-}
+void TimerManager::Wake() { instance.Reset(this); }
 
 void TimerManager::AddTimer(const std::shared_ptr<Timer>& timer) {
     if (!timer || std::find(timers.begin(), timers.end(), timer) != timers.end()) return;
@@ -65,8 +51,7 @@ void TimerManager::Update(float /*dt*/) {
 
 void TimerManager::OnDestroy() {
     if (instance.Get() == this || instance.Identity() == Control().get()) instance.Reset();
-    quit = true;
-    quitRuntime = runtimeToken;
+    if (engine::Runtime* rt = engine::Runtime::Current()) quitIn = rt->Token();
     timers.clear();
 }
 

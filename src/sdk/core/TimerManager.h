@@ -46,13 +46,10 @@ class TimerManager : public engine::Component {
 
   private:
     static engine::Ref<TimerManager> instance;
-    // Set when the manager is destroyed; it holds for as long as that runtime lives (the token lives in
-    // a frame hook of the runtime, released with it).
-    static bool quit;
-    static std::weak_ptr<const void> quitRuntime;
+    // The runtime whose manager has been destroyed.
+    static std::weak_ptr<const void> quitIn;
 
     std::vector<std::shared_ptr<Timer>> timers;
-    std::weak_ptr<const void> runtimeToken;
 };
 
 } // namespace QM

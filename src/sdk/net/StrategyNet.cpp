@@ -1,5 +1,7 @@
 #include "sdk/net/StrategyNet.h"
 
+#include "engine/core/Runtime.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "sdk/ads/Utils.h"
 #include "sdk/config/QMConfig.h"
@@ -8,8 +10,6 @@
 #include "sdk/net/crypto/StringCategory.h"
 
 #include <nlohmann/json.hpp>
-
-#include <sys/utsname.h>
 
 #include <exception>
 #include <utility>
@@ -28,18 +28,6 @@ const char* Flag(bool value) { return value ? "True" : "False"; }
 // "<color=red>报错详情:<path> 策略未配置</color>"
 std::string NotConfigured(const char* api) {
     return std::string("<color=red>报错详情:") + api + " 策略未配置</color>";
-}
-
-// The device model and the operating system text. The desktop runtime has no phone to ask: the
-// machine type and the system's name and release stand in for them.
-std::string DeviceModel() {
-    utsname u{};
-    return uname(&u) == 0 ? std::string(u.machine) : std::string();
-}
-
-std::string OperatingSystem() {
-    utsname u{};
-    return uname(&u) == 0 ? std::string(u.sysname) + " " + u.release : std::string();
 }
 
 } // namespace
@@ -90,8 +78,9 @@ void StrategyNet::BuildPayload(StrategyNetDelegate& delegate) {
     body->channel_code = Vel::Lumo::Utils::GetChannelName();
     body->sdk_version_name = delegate.GetSDKVersion();
     body->country_code_client = device.country;
-    body->model = DeviceModel();
-    body->os_version_name = OperatingSystem();
+    const engine::Application& app = GetRuntime().App();
+    body->model = app.DeviceModel();
+    body->os_version_name = app.OperatingSystem();
     body->product_version_code = versionCode;
     body->product_version_name = versionName;
     body->biz_action.Set("productversioncode", versionCode);

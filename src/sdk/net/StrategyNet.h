@@ -9,6 +9,8 @@
 // first 8 characters of Md5Hex(app token + Md5Hex(strategy salt)). App key, token and salt come from
 // QMConfig. The payload is built by the first request and reused by every later one (device facts of
 // the first request; bizData pairs stay); a request sets only its business codes and adds its bizData.
+// Its model and os_version_name are the runtime's device model and operating system (engine::Application);
+// the other device facts come from the delegate.
 //
 // An answer "has data" when its data record holds a configuration text that deciphers and reads as
 // StrategyListData; the configuration handed on is then that text, otherwise "{}". The answer's inner

@@ -6,17 +6,13 @@
 #include "engine/io/Resources.h"
 #include "engine/platform/Log.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace QM {
 
 const engine::SceneObject* PrefabManager::Load(std::string_view path) {
     engine::Runtime* rt = engine::Runtime::Current();
     if (!rt) return nullptr;
-    engine::SceneObject* scope = &rt->GetScene().DetachedHolder();
     auto it = Prefabs.find(path);
-    if (it != Prefabs.end() && it->second.scope.Get() == scope) {
+    if (it != Prefabs.end() && engine::Runtime::IsCurrent(it->second.runtime)) {
         // A miss stays a miss; a prototype someone destroyed (a cache clear) is loaded again.
         if (engine::SceneObject* prefab = it->second.prefab.Get()) return prefab;
         if (!it->second.prefab.Identity()) return nullptr;
@@ -24,12 +20,9 @@ const engine::SceneObject* PrefabManager::Load(std::string_view path) {
     engine::Resources& res = rt->GetResources();
     const engine::SceneObject* prefab = nullptr;
     // A path without a template file is a plain miss, left to the caller to report.
-    if (auto file = res.FilePath("templates/" + std::string(path) + ".json")) {
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(*file, ec)) prefab = res.LoadTemplate(path);
-    }
+    if (res.Exists("templates/" + std::string(path) + ".json")) prefab = res.LoadTemplate(path);
     LoadedPrefab entry{engine::Ref<engine::SceneObject>(const_cast<engine::SceneObject*>(prefab)),
-                       engine::Ref<engine::SceneObject>(scope)};
+                       rt->Token()};
     Prefabs.insert_or_assign(std::string(path), std::move(entry));
     return prefab;
 }

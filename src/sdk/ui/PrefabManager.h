@@ -2,12 +2,13 @@
 // Loads the templates of the SDK's views, each once, and makes copies of them. The template of a view
 // class lies at "QMViews/" followed by the class's name without namespace ("QMViews/QMToastView").
 //
-// A loaded template (or the miss, when none is stored at the path) is kept for as long as the runtime it
-// was loaded in lives; a later runtime loads it again.
+// A loaded template (or the miss, when none is stored at the path) is kept while the runtime it was
+// loaded in is the current one; another runtime loads it again.
 #include "engine/core/Object.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -29,9 +30,8 @@ class PrefabManager {
     struct LoadedPrefab {
         // The template's prototype; empty when nothing was found at the path.
         engine::Ref<engine::SceneObject> prefab;
-        // The holder of the runtime's templates at the time of loading: the entry counts only while that
-        // runtime lives.
-        engine::Ref<engine::SceneObject> scope;
+        // The runtime it was loaded in (engine::Runtime::Token): the entry counts only there.
+        std::weak_ptr<const void> runtime;
     };
     // Resource path -> loaded template.
     static inline std::map<std::string, LoadedPrefab, std::less<>> Prefabs;

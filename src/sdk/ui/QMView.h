@@ -62,8 +62,9 @@ template <class T> class QMView : public IQMView {
     void SetParent(IQMView* view) final { parentView.Reset(view); }
     IQMView* GetParetn() final { return parentView.Get(); }
 
+    // True when the view closed: it may close by the back key and has a parent view to leave.
     bool Dismiss() override {
-        if (!canRemoveByEscape) return false;
+        if (!canRemoveByEscape || !parentView) return false;
         RemoveFromSuperView();
         return true;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -284,6 +285,30 @@ TEST(RuntimeFrameHooks, AThrowingHookIsLoggedAndTheFrameGoesOn) {
     rt.Frame(0.1f);
     EXPECT_EQ(later, 1);
     EXPECT_TRUE(log.Contains("frame hook failed: hook broke", engine::LogType::Exception));
+}
+
+TEST(RuntimeToken, MatchesOnlyWhileItsRuntimeIsTheCurrentOne) {
+    std::weak_ptr<const void> first;
+    {
+        auto rt = std::make_unique<engine::Runtime>();
+        first = rt->Token();
+        EXPECT_TRUE(engine::Runtime::IsCurrent(first));
+        {
+            engine::Runtime inner;
+            EXPECT_FALSE(engine::Runtime::IsCurrent(first));
+            EXPECT_TRUE(engine::Runtime::IsCurrent(inner.Token()));
+        }
+        EXPECT_TRUE(engine::Runtime::IsCurrent(first));
+    }
+    EXPECT_FALSE(engine::Runtime::IsCurrent(first));
+    // A later runtime, wherever it lands, is not the one that made the token.
+    for (int i = 0; i < 4; ++i) {
+        engine::Runtime later;
+        EXPECT_FALSE(engine::Runtime::IsCurrent(first));
+        first = later.Token();
+    }
+    engine::Runtime rt;
+    EXPECT_FALSE(engine::Runtime::IsCurrent({}));
 }
 
 TEST(RefOfADestroyedObject, IsDeadButKeepsItsIdentity) {

@@ -22,6 +22,8 @@ TEST(ApplicationTest, ShippedSettingsFileHoldsTheDefaults) {
     EXPECT_EQ(app.VersionName(), "1.0.0");
     EXPECT_EQ(app.VersionCode(), 1);
     EXPECT_EQ(app.PackageName(), "com.lanterncat.game");
+    EXPECT_EQ(app.DeviceModel(), "LanternSim");
+    EXPECT_EQ(app.OperatingSystem(), "Android OS 12 / API-31");
 
     std::ifstream in(std::string(LC_SOURCE_DIR) + "/resources/app.json");
     ASSERT_TRUE(in) << "resources/app.json is missing";
@@ -32,6 +34,8 @@ TEST(ApplicationTest, ShippedSettingsFileHoldsTheDefaults) {
     EXPECT_EQ(app.VersionName(), "1.0.0");
     EXPECT_EQ(app.VersionCode(), 1);
     EXPECT_EQ(app.PackageName(), "com.lanterncat.game");
+    EXPECT_EQ(app.DeviceModel(), "LanternSim");
+    EXPECT_EQ(app.OperatingSystem(), "Android OS 12 / API-31");
 }
 
 TEST(ApplicationTest, LoadSettingsAppliesGoodMembersAndRefusesBadOnes) {
@@ -41,6 +45,8 @@ TEST(ApplicationTest, LoadSettingsAppliesGoodMembersAndRefusesBadOnes) {
         const char* versionName;
         int versionCode;
         const char* packageName;
+        const char* model = "LanternSim";
+        const char* system = "Android OS 12 / API-31";
     };
     const Case cases[] = {
         {R"({"versionName":"2.5.1","versionCode":42,"packageName":"com.example.cat"})", true, "2.5.1", 42,
@@ -57,6 +63,12 @@ TEST(ApplicationTest, LoadSettingsAppliesGoodMembersAndRefusesBadOnes) {
         {R"({"versionName":3,"versionCode":5})", false, "1.0.0", 5, "com.lanterncat.game"},
         {R"([1,2])", false, "1.0.0", 1, "com.lanterncat.game"},
         {R"("1.0.0")", false, "1.0.0", 1, "com.lanterncat.game"},
+        {R"({"deviceModel":"SM-G9910","operatingSystem":"Android OS 13 / API-33"})", true, "1.0.0", 1,
+         "com.lanterncat.game", "SM-G9910", "Android OS 13 / API-33"},
+        {R"({"deviceModel":"Pixel 7"})", true, "1.0.0", 1, "com.lanterncat.game", "Pixel 7"},
+        {R"({"deviceModel":"","operatingSystem":"Android OS 14 / API-34"})", false, "1.0.0", 1,
+         "com.lanterncat.game", "LanternSim", "Android OS 14 / API-34"},
+        {R"({"deviceModel":null,"operatingSystem":31})", false, "1.0.0", 1, "com.lanterncat.game"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -67,6 +79,8 @@ TEST(ApplicationTest, LoadSettingsAppliesGoodMembersAndRefusesBadOnes) {
         EXPECT_EQ(app.VersionName(), c.versionName);
         EXPECT_EQ(app.VersionCode(), c.versionCode);
         EXPECT_EQ(app.PackageName(), c.packageName);
+        EXPECT_EQ(app.DeviceModel(), c.model);
+        EXPECT_EQ(app.OperatingSystem(), c.system);
         EXPECT_EQ(log.Count(LogType::Warning) > 0, !c.ok);
     }
 }
@@ -78,13 +92,19 @@ TEST(ApplicationTest, SettersRefuseEmptyNamesAndCodesBelowOne) {
     EXPECT_TRUE(app.SetVersionName("3.1.4"));
     EXPECT_TRUE(app.SetVersionCode(314));
     EXPECT_TRUE(app.SetPackageName("com.lanterncat.beta"));
+    EXPECT_TRUE(app.SetDeviceModel("Mi 11"));
+    EXPECT_TRUE(app.SetOperatingSystem("Android OS 11 / API-30"));
     EXPECT_FALSE(app.SetVersionName(""));
     EXPECT_FALSE(app.SetVersionCode(-2));
     EXPECT_FALSE(app.SetPackageName(""));
+    EXPECT_FALSE(app.SetDeviceModel(""));
+    EXPECT_FALSE(app.SetOperatingSystem(""));
     EXPECT_EQ(app.VersionName(), "3.1.4");
     EXPECT_EQ(app.VersionCode(), 314);
     EXPECT_EQ(app.PackageName(), "com.lanterncat.beta");
-    EXPECT_EQ(log.Count(LogType::Warning), 3u);
+    EXPECT_EQ(app.DeviceModel(), "Mi 11");
+    EXPECT_EQ(app.OperatingSystem(), "Android OS 11 / API-30");
+    EXPECT_EQ(log.Count(LogType::Warning), 5u);
 }
 
 TEST(ApplicationTest, ScreenFactsComeFromTheRuntimeScreen) {

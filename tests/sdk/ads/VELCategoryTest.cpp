@@ -508,10 +508,45 @@ TEST_F(VELCategoryTest, ARequestWithoutAnyMessageIsGivenUpAfterSixtySecondsOfUns
     Step(VELCategory::kShowTimeoutSeconds - 0.1);
     EXPECT_THAT(caller.heard, IsEmpty());
     EXPECT_EQ(VELCategory::adLoading(), Units{"a1"});
+    EXPECT_EQ(java->Recorder().Count(kAdClass, "cancelMixtureAd"), 0u);
     Step(0.2);
     EXPECT_THAT(caller.heard, ElementsAre("fail:a1"));
     EXPECT_EQ(Results("ev"), Strings{"0"});
     EXPECT_THAT(VELCategory::adLoading(), IsEmpty());
+    // The Java side is told too, so that a late ad does not play for nothing.
+    const auto cancels = java->Calls(kAdClass, "cancelMixtureAd");
+    ASSERT_EQ(cancels.size(), 1u);
+    EXPECT_EQ(cancels[0].TextArg(0), "a1");
+}
+
+TEST_F(VELCategoryTest, ACallerMayRetryFromInsideDidFail) {
+    struct Case {
+        const char* script;
+        Strings results;
+    };
+    for (const Case& c : {Case{"fail", {"0", "0"}}, Case{"hide", {"2", "2"}}, Case{"none", {"0", "0"}}}) {
+        SCOPED_TRACE(c.script);
+        Bring();
+        java->ScriptAds("*", c.script);
+        Strings heard;
+        int retries = 1;
+        std::function<void(const std::string&)> onFail = [&](const std::string& adId) {
+            heard.push_back("fail:" + adId);
+            if (retries-- > 0)
+                VELCategory::ShowMixtureAdByClient(SdkMgr::MixtureAd.Get(), adId, nullptr, onFail, nullptr,
+                                                   nullptr, nullptr, false, "retry");
+        };
+        VELCategory::ShowMixtureAdByClient(SdkMgr::MixtureAd.Get(), "a1", nullptr, onFail, nullptr, nullptr,
+                                           nullptr, false, "retry");
+        Step(2 * VELCategory::kShowTimeoutSeconds + 2);
+        EXPECT_EQ(java->Recorder().Count(kAdClass, "showMixtureAd"), 2u);
+        EXPECT_THAT(heard, ElementsAre("fail:a1", "fail:a1"));
+        EXPECT_EQ(Results("retry"), c.results);
+        EXPECT_THAT(VELCategory::adLoading(), IsEmpty());
+        java.reset();
+        rt().GetScene().DestroyAll();
+        StepFrames(1);
+    }
 }
 
 TEST_F(VELCategoryTest, ALongAdIsNotGivenUpOnceItHasShown) {
@@ -621,6 +656,53 @@ TEST_F(VELCategoryOverlayTest, ACancelFailsTheRequestOnceAndItsLaterMessagesRunN
     // Nor is the cancelled request given up later.
     Step(VELCategory::kShowTimeoutSeconds);
     EXPECT_THAT(caller.heard, ElementsAre("fail:a1"));
+}
+
+TEST_F(VELCategoryOverlayTest, WithoutABridgeComponentAShowFailsBeforeTouchingTheCacheOrTheOverlay) {
+    Configure(json::array({Entry("ad_video", "u", "1")}));
+    StepFrames(1);
+    ASSERT_EQ(VELCategory::adCache(), Units{"u"});
+    Caller caller;
+    VELCategory::ShowMixtureAdByClient(nullptr, "ad_video", caller.On("show"), caller.On("fail"),
+                                       caller.On("reward"), caller.On("hide"), nullptr, true, "ev");
+    EXPECT_THAT(caller.heard, ElementsAre("fail:ad_video"));
+    EXPECT_EQ(Results("ev"), Strings{"0"});
+    EXPECT_EQ(VELCategory::adCache(), Units{"u"});
+    EXPECT_THAT(VELCategory::adLoading(), IsEmpty());
+    // No overlay was made, not even one taken down again in the same frame.
+    EXPECT_EQ(rt().GetScene().FindByName("QMLoadingView", true), nullptr);
+    EXPECT_EQ(rt().GetScene().PendingDestroyCount(), 0u);
+}
+
+TEST_F(VELCategoryOverlayTest, AJavaSideThatAnswersACancelAtOnceStillGivesOneFailure) {
+    struct Case {
+        const char* name;
+        bool tap; // cancelled by a tap on the overlay, else given up after the time-out
+        Strings results;
+    };
+    for (const Case& c : {Case{"tap", true, {}}, Case{"time-out", false, {"0"}}}) {
+        SCOPED_TRACE(c.name);
+        java->Sim().Recorder().Clear();
+        java->ScriptAds("*", "none");
+        // The cancelled ad reports its failure and close straight from the cancel call.
+        java->Sim().SetMethod(kAdClass, "cancelMixtureAd", "s", [this](const auto& args) {
+            const std::string adId = std::get<std::string>(args.at(0));
+            Post("MixtureFail", adId);
+            Post("MixtureHide", adId);
+            rt().Java().DeliverQueued();
+            return engine::java::Value{};
+        });
+        Caller caller;
+        ShowRewarded(caller, "a1", c.name);
+        if (c.tap)
+            ASSERT_TRUE(CancelByTap());
+        else
+            Step(VELCategory::kShowTimeoutSeconds + 0.1);
+        EXPECT_EQ(java->Recorder().Count(kAdClass, "cancelMixtureAd"), 1u);
+        EXPECT_THAT(caller.heard, ElementsAre("fail:a1"));
+        EXPECT_EQ(Results(c.name), c.results);
+        EXPECT_FALSE(OverlayOpen());
+    }
 }
 
 TEST_F(VELCategoryOverlayTest, TheOverlayBelongsToTheLatestRequestThatOpenedIt) {

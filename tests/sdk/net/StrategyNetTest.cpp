@@ -8,6 +8,7 @@
 #include "devserver/WireCipher.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/io/Http.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Network.h"
@@ -90,8 +91,12 @@ std::string ConfigText(const json& items) { return json{{"items", items}}.dump()
 class StrategyNetTest : public testing_support::RuntimeFixture {
   protected:
     StrategyNetTest()
-        : java(std::make_unique<testing_support::JavaFixture>(
-              rt(), json{{"device", {{"channel", "huawei"}, {"versionCode", 42}}}})) {
+        : java(std::make_unique<testing_support::JavaFixture>(rt(),
+                                                              json{{"device",
+                                                                    {{"channel", "huawei"},
+                                                                     {"versionCode", 42},
+                                                                     {"model", "SM-G9910"},
+                                                                     {"os", "Android OS 13 / API-33"}}}})) {
         QM::QMConfig::OverrideServerUrls(server.BaseUrl());
         auto config = QM::QMConfig::Instance();
         config->appToken = kToken;
@@ -120,16 +125,14 @@ class StrategyNetTest : public testing_support::RuntimeFixture {
 
     static std::string Key() { return QM::DESUtil::Md5Hex(kToken + QM::DESUtil::Md5Hex(kSalt)).substr(0, 8); }
 
-    // A scripted reply with these items enciphered (null: success without data), held back `delay` s.
-    static devserver::Reply Answer(const json& items, double delay = 0) {
+    // A scripted reply with these items enciphered (null: success without data).
+    static devserver::Reply Answer(const json& items) {
         json body = {{"code", 0}, {"msg", "success"}, {"data", nullptr}};
         if (!items.is_null()) {
             const std::string cipher = *StrategyEndpoints::Encipher(ConfigText(items), Key());
             body["data"] = {{"data", cipher}, {"sign", "not checked"}, {"handle_type", 3}};
         }
-        devserver::Reply reply = devserver::Reply::Json(body);
-        reply.delaySeconds = delay;
-        return reply;
+        return devserver::Reply::Json(body);
     }
     static devserver::Reply Data(const std::string& dataText) {
         return devserver::Reply::Json({{"code", 0},
@@ -195,19 +198,15 @@ TEST_F(StrategyNetTest, TheServerDeciphersTheRequestWithItsSignsBasicHeaderAndNu
     const auto seen = endpoints->SeenRequests();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].plaintext, seen[1].plaintext);
-    nlohmann::ordered_json payload = nlohmann::ordered_json::parse(seen[0].plaintext);
-    ASSERT_TRUE(payload["model"].is_string());
-    ASSERT_TRUE(payload["os_version_name"].is_string());
-    EXPECT_FALSE(payload["os_version_name"].get<std::string>().empty());
-    payload["model"] = "M";
-    payload["os_version_name"] = "OS";
+    // The model and the system are the phone's, as its Java side told the runtime.
+    const nlohmann::ordered_json payload = nlohmann::ordered_json::parse(seen[0].plaintext);
     const std::string version = rt().App().VersionName();
     EXPECT_EQ(
         payload.dump(),
         R"({"server_flag":"0","app_secret":")" + kToken +
             R"(","google_id":null,"android_id":"9f8e7d6c5b4a3921","channel_code":"huawei","user_id":null,)"
             R"("business_codes":"hide-Function,in_ad_config","sdk_version_name":"2.3.0","bat_id":null,)"
-            R"("brand":null,"country_code_client":"CN","model":"M","os_version_name":"OS",)"
+            R"("brand":null,"country_code_client":"CN","model":"SM-G9910","os_version_name":"Android OS 13 / API-33",)"
             R"("product_version_code":"42","product_version_name":")" +
             version + R"(","biz_action":{"productversioncode":"42","productversionname":")" + version +
             R"(","is_vpn":"True","is_root":"False","is_agency":"True","is_debug":"False",)"
@@ -244,20 +243,26 @@ TEST_F(StrategyNetTest, StartABHandsBothAnswersOnInEitherReplyOrder) {
     const std::string fineCall = "startFine " + ConfigText(met);
     struct Case {
         const char* name;
-        double abDelay, metDelay;
+        bool holdAb; // the A/B answer waits for the fine-grained one, else the other way round
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"A/B first", 0, 0.4, {abCall, fineCall, "startAB {}"}},
-        {"fine-grained first", 0.4, 0, {fineCall, "startAB {}", abCall}},
+        {"A/B first", false, {abCall, fineCall, "startAB {}"}},
+        {"fine-grained first", true, {fineCall, "startAB {}", abCall}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = JavaCalls().size();
-        server.QueueReply(kExpt, Answer(ab, c.abDelay));
-        server.QueueReply(kMet, Answer(met, c.metDelay));
+        auto latch = std::make_shared<devserver::ReplyLatch>();
+        devserver::Reply abReply = Answer(ab), metReply = Answer(met);
+        (c.holdAb ? abReply : metReply).latch = latch;
+        server.QueueReply(kExpt, abReply);
+        server.QueueReply(kMet, metReply);
         Outcome outcome;
         net->startAB("hide-Function,in_ad_config", std::nullopt, outcome.Callback());
+        // The answer not held is handed on; only then is the other one let go.
+        ASSERT_TRUE(WaitJavaCalls(before + (c.holdAb ? 2 : 1)));
+        latch->Release();
         ASSERT_TRUE(WaitJavaCalls(before + 3));
         const auto all = JavaCalls();
         EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end()), c.calls);
@@ -320,7 +325,9 @@ TEST_F(StrategyNetTest, WithoutADelegateNothingIsSentAndOnlyFetchStrategyAnswers
     EXPECT_FALSE(fetch.success);
     EXPECT_TRUE(fetch.items.empty());
     EXPECT_TRUE(log().Contains(kNoDelegate, engine::LogType::Error));
-    RunUntilReal([] { return false; }, 0.3);
+    // Nothing went out, so nothing can answer later.
+    EXPECT_EQ(rt().Http().InFlight(), 0u);
+    StepFrames(2);
     EXPECT_EQ(ab.calls, 0);
     EXPECT_TRUE(JavaCalls().empty());
     EXPECT_TRUE(server.Requests().empty());

@@ -1,12 +1,14 @@
 // The SDK's view tree: the canvas in the start scene, which views it lists, the back-key hook, and views
 // made from their templates.
 #include "support/RuntimeFixture.h"
+#include "support/ScratchDir.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/io/Resources.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -18,6 +20,7 @@
 #include "sdk/ui/QMLoadingView.h"
 #include "sdk/ui/QMToastView.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -168,6 +171,32 @@ TEST_F(QMCanvasTest, AViewOpensOnceAndAfterClosingComesFreshFromTheSameTemplate)
     EXPECT_EQ(Listed(canvas), std::vector<IQMView*>{second});
 }
 
+TEST_F(QMCanvasTest, TemplatesAndMissesAreKeptPerRuntime) {
+    testing_support::ScratchDir resources;
+    const std::string file = "templates/QMViews/LateView.json";
+    const char* path = "QMViews/LateView";
+    rt().GetResources().SetRoot(resources.Path());
+
+    // A miss stays a miss in this runtime, even once the file is there.
+    EXPECT_EQ(QM::PrefabManager::Load(path), nullptr);
+    resources.Write(file, R"({"name": "LateView"})");
+    EXPECT_EQ(QM::PrefabManager::Load(path), nullptr);
+    {
+        // A new runtime loads again, and keeps what it found.
+        engine::Runtime next;
+        next.GetResources().SetRoot(resources.Path());
+        const engine::SceneObject* found = QM::PrefabManager::Load(path);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->Name(), "LateView");
+        std::filesystem::remove(resources.Path() / file);
+        EXPECT_EQ(QM::PrefabManager::Load(path), found);
+    }
+    // Nor does a later runtime take over the template of one that has ended.
+    engine::Runtime later;
+    later.GetResources().SetRoot(resources.Path());
+    EXPECT_EQ(QM::PrefabManager::Load(path), nullptr);
+}
+
 TEST_F(QMCanvasTest, AViewKeepsItsTemplateLayoutInsideTheCanvasOnAnyScreen) {
     rt().GetScreen().SetSize(1080, 1920);
     QMCanvas* canvas = MakeCanvas();
@@ -204,7 +233,7 @@ TEST_F(QMCanvasTest, RemovingAnUnlistedViewDestroysItAndTheCanvasItselfDoesNotCl
     EXPECT_EQ(Listed(canvas), std::vector<IQMView*>{listed});
 
     canvas->canRemoveByEscape = true;
-    EXPECT_TRUE(canvas->Dismiss());
+    EXPECT_FALSE(canvas->Dismiss());
     canvas->RemoveFromSuperView();
     EXPECT_FALSE(canvas->IsDestroyed());
     EXPECT_EQ(QMCanvas::Instance(), canvas);
