@@ -90,6 +90,10 @@ std::int64_t LocalMillis(engine::Runtime& rt);
 std::string UserAgent();
 // The account token (OxaNet::token).
 const std::string& Token();
+// An info line whose text (with redacted copies, costly to make) is built only when someone receives it.
+template <class MakeText> void InfoLine(MakeText&& make) {
+    if (engine::Log::Passes(engine::LogType::Info)) engine::Log::Info(make());
+}
 
 } // namespace request_detail
 
@@ -181,20 +185,19 @@ template <class T> class QMRequestMgr : public engine::Component, public IQMRequ
                 data->WriteQuery(query);
                 sign = StringCategory::MD5(query.Text());
                 request = SpawWebRequest(base + api + query.Text(), METHOD_GET);
-                if (engine::Log::Passes(engine::LogType::Info))
-                    engine::Log::Info("QMSDK请求:" + request_detail::RedactUrl(request.url));
+                request_detail::InfoLine(
+                    [&] { return "QMSDK请求:" + request_detail::RedactUrl(request.url); });
             } else {
                 request = SpawWebRequest(base + api, method);
                 sign = StringCategory::MD5(requestJson);
-                // The redacted copy of the body is made only for a log line someone receives.
-                if (engine::Log::Passes(engine::LogType::Info))
-                    engine::Log::Info("QMSDK请求:" + request_detail::RedactUrl(request.url) +
-                                      "  body:" + request_detail::RedactJson(requestJson));
+                request_detail::InfoLine([&] {
+                    return "QMSDK请求:" + request_detail::RedactUrl(request.url) +
+                           "  body:" + request_detail::RedactJson(requestJson);
+                });
             }
         } else {
             request = SpawWebRequest(base + api, method);
-            if (engine::Log::Passes(engine::LogType::Info))
-                engine::Log::Info("QMSDK请求:" + request_detail::RedactUrl(request.url));
+            request_detail::InfoLine([&] { return "QMSDK请求:" + request_detail::RedactUrl(request.url); });
         }
 
         // 4. Headers (the token is read now, never logged).
@@ -240,9 +243,12 @@ template <class T> class QMRequestMgr : public engine::Component, public IQMRequ
                 response.error.empty() ? request_detail::StatusText(response.status) : response.error;
             record.msg = body.empty() ? platformError : body;
             engine::Log::Error(request_detail::RedactUrl(request.url));
-            engine::Log::Info("<color=red>QMSDK服务器报错=>" + request_detail::RedactUrl(api) + ":" +
-                              platformError + "</color>----------" + request_detail::RedactJson(requestJson));
-            engine::Log::Info("<color=red>QMSDK报错详情:" + request_detail::RedactJson(body) + "</color>");
+            request_detail::InfoLine([&] {
+                return "<color=red>QMSDK服务器报错=>" + request_detail::RedactUrl(api) + ":" + platformError +
+                       "</color>----------" + request_detail::RedactJson(requestJson);
+            });
+            request_detail::InfoLine(
+                [&] { return "<color=red>QMSDK报错详情:" + request_detail::RedactJson(body) + "</color>"; });
             report.Set(REPORT_CODE, std::to_string(record.code));
             report.Set(REPORT_RESULT, "0");
             report.Set(REPORT_MSG, record.msg);
@@ -265,25 +271,30 @@ template <class T> class QMRequestMgr : public engine::Component, public IQMRequ
                 record = R{};
                 record.code = request_detail::kBadReplyCode;
                 record.msg = request_detail::kBadReply;
-                engine::Log::Info("<color=red>QMSDK服务器报错=>:" + request_detail::RedactJson(text) +
-                                  "</color>");
-                engine::Log::Info("<color=red>请求接口=>" + request_detail::RedactUrl(request.url) +
-                                  "</color>");
+                request_detail::InfoLine([&] {
+                    return "<color=red>QMSDK服务器报错=>:" + request_detail::RedactJson(text) + "</color>";
+                });
+                request_detail::InfoLine([&] {
+                    return "<color=red>请求接口=>" + request_detail::RedactUrl(request.url) + "</color>";
+                });
                 report.Set(REPORT_RESULT, "0");
                 report.Set(REPORT_MSG, record.msg);
                 report.Set(REPORT_CODE, std::to_string(record.code));
                 requestDelegate(false, std::move(record));
             } else if (record.code != 0) {
-                engine::Log::Info("<color=red>QMSDK服务器报错=>:" + request_detail::RedactJson(text) +
-                                  "</color>");
-                engine::Log::Info("<color=red>请求接口=>" + request_detail::RedactUrl(request.url) +
-                                  "</color>");
+                request_detail::InfoLine([&] {
+                    return "<color=red>QMSDK服务器报错=>:" + request_detail::RedactJson(text) + "</color>";
+                });
+                request_detail::InfoLine([&] {
+                    return "<color=red>请求接口=>" + request_detail::RedactUrl(request.url) + "</color>";
+                });
                 report.Set(REPORT_RESULT, "0");
                 report.Set(REPORT_MSG, record.msg);
                 report.Set(REPORT_CODE, std::to_string(record.code));
                 requestDelegate(false, std::move(record));
             } else {
-                engine::Log::Info("QMSDK服务器返回:" + request_detail::RedactJson(text));
+                request_detail::InfoLine(
+                    [&] { return "QMSDK服务器返回:" + request_detail::RedactJson(text); });
                 report.Set(REPORT_RESULT, "1");
                 report.Set(REPORT_CODE, std::to_string(record.code));
                 requestDelegate(true, std::move(record));
