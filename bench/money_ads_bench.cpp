@@ -61,6 +61,16 @@
 
 namespace {
 
+// A benchmark's world, or null with the benchmark skipped when it cannot be set up.
+template <class World> std::unique_ptr<World> Make(benchmark::State& state) {
+    try {
+        return std::make_unique<World>();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
+
 namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60;
@@ -172,13 +182,8 @@ class MoneyWorld {
 };
 
 void BM_MoneySystemInitToLanternCatState(benchmark::State& state) {
-    std::unique_ptr<MoneyWorld> world;
-    try {
-        world = std::make_unique<MoneyWorld>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    auto world = Make<MoneyWorld>(state);
+    if (!world) return;
     MoneySystem::MoneySystem& registry = MoneySystem::MoneySystem::instance();
     auto lanternCatAnswered = [&] { return world->counter().replies[kLanternCat] > 0; };
 
@@ -220,13 +225,8 @@ void BM_MoneySystemInitToLanternCatState(benchmark::State& state) {
 BENCHMARK(BM_MoneySystemInitToLanternCatState)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LanternCatStateRoundTrip(benchmark::State& state) {
-    std::unique_ptr<MoneyWorld> world;
-    try {
-        world = std::make_unique<MoneyWorld>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    auto world = Make<MoneyWorld>(state);
+    if (!world) return;
     double frames = 0;
     for (auto _ : state) {
         bool done = false;
@@ -306,13 +306,8 @@ class TaskWorld {
 };
 
 void BM_TaskStepCounted(benchmark::State& state) {
-    std::unique_ptr<TaskWorld> world;
-    try {
-        world = std::make_unique<TaskWorld>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    auto world = Make<TaskWorld>(state);
+    if (!world) return;
     const int start = world->system().tasks.tasksList[0]->current;
     for (auto _ : state) {
         Notification n(LanternEvent::FulfilTask);
@@ -327,13 +322,8 @@ void BM_TaskStepCounted(benchmark::State& state) {
 BENCHMARK(BM_TaskStepCounted)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_TaskRecordSave(benchmark::State& state) {
-    std::unique_ptr<TaskWorld> world;
-    try {
-        world = std::make_unique<TaskWorld>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    auto world = Make<TaskWorld>(state);
+    if (!world) return;
     for (auto _ : state) {
         ++world->system().tasks.tasksList[0]->current;
         if (!Utility::Save(world->system().tasks, MoneySystem::TaskSystem::kSaveName)) {
@@ -421,13 +411,8 @@ class StrategyWorld {
 };
 
 void BM_StrategyStartABNoNetwork(benchmark::State& state) {
-    std::unique_ptr<StrategyWorld> world;
-    try {
-        world = std::make_unique<StrategyWorld>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    auto world = Make<StrategyWorld>(state);
+    if (!world) return;
     std::int64_t calls = 0;
     for (auto _ : state) {
         world->net().startAB(kGameStrategyCodes, std::nullopt, nullptr);
@@ -438,13 +423,8 @@ void BM_StrategyStartABNoNetwork(benchmark::State& state) {
 BENCHMARK(BM_StrategyStartABNoNetwork)->Unit(benchmark::kMicrosecond);
 
 void BM_StrategyFetchNoNetwork(benchmark::State& state) {
-    std::unique_ptr<StrategyWorld> world;
-    try {
-        world = std::make_unique<StrategyWorld>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    auto world = Make<StrategyWorld>(state);
+    if (!world) return;
     std::int64_t calls = 0, answers = 0;
     for (auto _ : state) {
         world->net().FetchStrategy(kGameStrategyCodes, std::nullopt,
@@ -456,13 +436,8 @@ void BM_StrategyFetchNoNetwork(benchmark::State& state) {
 BENCHMARK(BM_StrategyFetchNoNetwork)->Unit(benchmark::kMicrosecond);
 
 void BM_StrategyPayloadBareDes(benchmark::State& state) {
-    std::unique_ptr<StrategyWorld> world;
-    try {
-        world = std::make_unique<StrategyWorld>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return;
-    }
+    auto world = Make<StrategyWorld>(state);
+    if (!world) return;
     for (auto _ : state) benchmark::DoNotOptimize(QM::DESUtil::Encrypt(world->payload(), world->key()));
     state.counters["payload_bytes"] = static_cast<double>(world->payload().size());
 }
