@@ -7,6 +7,7 @@
 #include "game/grid/Effect_BlendCat.h"
 #include "game/grid/Grid.h"
 #include "game/grid/ItemBox.h"
+#include "game/grid/NoOperation.h"
 
 void RegisterGameComponents() {
     auto& registry = engine::ComponentRegistry::Global();
@@ -18,4 +19,10 @@ void RegisterGameComponents() {
     });
     RegisterEffectComponents();
     Parlor::RegisterTileComponents();
+    registry.Register<NoOperation>("NoOperation", [](NoOperation& c, const engine::PropertyReader& p) {
+        c.GuidanceImag = p.Object("GuidanceImag");
+        c.GridObj = p.Object("GridObj");
+        c.BuyObj = p.Object("BuyObj");
+        c.RecycleObj = p.Object("RecycleObj");
+    });
 }
