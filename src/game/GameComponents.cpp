@@ -8,6 +8,7 @@
 #include "game/grid/Grid.h"
 #include "game/grid/ItemBox.h"
 #include "game/grid/NoOperation.h"
+#include "game/rewards/PopupRedMgr.h"
 
 void RegisterGameComponents() {
     auto& registry = engine::ComponentRegistry::Global();
@@ -25,4 +26,6 @@ void RegisterGameComponents() {
         c.BuyObj = p.Object("BuyObj");
         c.RecycleObj = p.Object("RecycleObj");
     });
+    registry.Register<Parlor::PopupRedMgr>("Parlor::PopupRedMgr",
+                                           [](Parlor::PopupRedMgr&, const engine::PropertyReader&) {});
 }
