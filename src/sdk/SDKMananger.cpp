@@ -101,6 +101,20 @@ void ApplySwitch(const QM::StrategyVar& var) {
     engine::Log::Info(std::string(label) + "----------------------" + BoolText(*flag));
 }
 
+// One of the SDK entry's logins, answering `loginCallback` with its kind; without an entry it fails.
+void Login(int kind, void (QM::QMSDK::*login)(QM::QMSDK::LoginComplete),
+           SDKMananger::LoginCallback loginCallback) {
+    QM::QMSDK* sdk = QM::QMSDK::Instance.Get();
+    if (!sdk) {
+        engine::Log::Warning("SDKMananger: no SDK entry; login " + std::to_string(kind) + " fails");
+        if (loginCallback) loginCallback(kind, false);
+        return;
+    }
+    (sdk->*login)([kind, done = std::move(loginCallback)](bool success, std::shared_ptr<QM::UserInfo>) {
+        if (done) done(kind, success);
+    });
+}
+
 } // namespace
 
 SDKMananger::KeySink& SDKMananger::Sink() {
@@ -322,27 +336,11 @@ void SDKMananger::NewRewardView() {
 }
 
 void SDKMananger::VisitorLogin(LoginCallback loginCallback) {
-    QM::QMSDK* sdk = QM::QMSDK::Instance.Get();
-    if (!sdk) {
-        engine::Log::Warning("SDKMananger: no SDK entry; the guest login fails");
-        if (loginCallback) loginCallback(1, false);
-        return;
-    }
-    sdk->Init([done = std::move(loginCallback)](bool success, std::shared_ptr<QM::UserInfo>) {
-        if (done) done(1, success);
-    });
+    Login(1, &QM::QMSDK::Init, std::move(loginCallback));
 }
 
 void SDKMananger::WeiXinLogin(LoginCallback loginCallback) {
-    QM::QMSDK* sdk = QM::QMSDK::Instance.Get();
-    if (!sdk) {
-        engine::Log::Warning("SDKMananger: no SDK entry; the WeChat login fails");
-        if (loginCallback) loginCallback(2, false);
-        return;
-    }
-    sdk->InitWithWX([done = std::move(loginCallback)](bool success, std::shared_ptr<QM::UserInfo>) {
-        if (done) done(2, success);
-    });
+    Login(2, &QM::QMSDK::InitWithWX, std::move(loginCallback));
 }
 
 void SDKMananger::ShowTurnTable(const std::optional<std::string>& tips) {
