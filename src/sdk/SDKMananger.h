@@ -8,7 +8,7 @@
 // for the "Sign" bubble game and a set of strategies and sets the advertisement switches from
 // "function-switch"; and thin wrappers over SDK features (countdown, pass and bubble red envelopes, the
 // lucky wheel, the withdrawal page, native and rewarded ads, the two logins). Nothing in the game calls
-// Init or the wrappers yet. Holds no state; main thread only.
+// Init or the wrappers yet. No state besides the key sink; main thread only.
 #include "engine/core/Math.h"
 #include "framework/Singleton.h"
 #include "sdk/ADLifeDelegate.h"
