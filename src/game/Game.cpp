@@ -8,6 +8,7 @@
 #include "framework/ResManager.h"
 #include "framework/SoundMgr.h"
 #include "framework/UIManager.h"
+#include "game/MainPanelBase.h"
 #include "game/Timer.h"
 #include "game/ads/AdMgr.h"
 #include "game/data/GameConfig.h"
@@ -15,6 +16,7 @@
 #include "game/grid/GridMgr.h"
 #include "game/rules/DataService.h"
 #include "game/rules/StoreService.h"
+#include "sdk/SDKMananger.h"
 #include "sdk/ads/SdkMgr.h"
 #include "sdk/ads/SplashAd.h"
 #include "sdk/core/BalanceSink.h"
@@ -75,6 +77,10 @@ void Game::Wake() {
     QM::BalanceSink::SetSink([](const QM::BalanceSink::Balances& balances) {
         if (Game* game = Game::instance(); game && game->dataService())
             game->dataService()->SetBalances(balances);
+    });
+    // The last analytics key is kept for the main screen while this game exists.
+    SDKMananger::SetKeySink([](const std::string& key) {
+        if (Game::instance()) MainPanelBase::buriedPoint = key;
     });
     if (engine::Camera* cam = camera.Get()) cam->SetEnabled(false);
     isMotivate_ = true;

@@ -20,6 +20,7 @@
 #include "game/rules/DataService.h"
 #include "game/rules/StoreService.h"
 #include "sdk/core/TimerManager.h"
+#include "support/JavaFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -382,6 +383,7 @@ TEST_F(CoreRulesTest, GiveAwayRemovesTheCatAndClearsAWalkingCat) {
 // ---- Merge ----
 
 TEST_F(CoreRulesTest, MergeRunsThroughTheEffectWithItsMessagesInOrder) {
+    testing_support::JavaFixture java(rt());
     Player(3, {3, 1, 3});
     ASSERT_NE(InstallEffect(), nullptr);
     ItemBox* drag = Tile(0);
@@ -409,7 +411,10 @@ TEST_F(CoreRulesTest, MergeRunsThroughTheEffectWithItsMessagesInOrder) {
     EXPECT_EQ(pd().spliceCount, merges + 1);
     EXPECT_EQ(pd().leve, 4);
     EXPECT_TRUE(ds().every());
-    EXPECT_TRUE(log().Contains("猫咪最大等级 = 4"));
+    const auto levelEvents = java.Events("猫咪最大等级");
+    ASSERT_EQ(levelEvents.size(), 1u);
+    ASSERT_NE(levelEvents[0].Param("猫咪最大等级"), nullptr);
+    EXPECT_EQ(*levelEvents[0].Param("猫咪最大等级"), "4");
     auto saved = Saved();
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->entityList.size(), 2u);
