@@ -9,6 +9,7 @@
 #include "framework/SelectList.h"
 
 #include "support/RuntimeFixture.h"
+#include "support/ScratchDir.h"
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -21,8 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +31,6 @@ using engine::Vec2;
 
 namespace {
 
-void WriteFile(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
-
 // An overlay canvas of 750 x 1334 pixels (one unit per pixel, origin at the centre) and the test's own
 // resources: two row sprites, an avatar sprite, a list template whose row template is an inactive child
 // of the list, and a ring.
@@ -44,11 +38,10 @@ class ListWidgetsTest : public testing_support::RuntimeFixture {
   protected:
     void SetUp() override {
         RegisterFrameworkComponents();
-        std::filesystem::path root = DataPath() / "resources";
-        WriteFile(root / "sprites.json", R"({
+        resources.Write("sprites.json", R"({
             "rows/on": { "size": [300, 80] }, "rows/off": { "size": [300, 80] },
             "avatar": { "size": [120, 80], "pixelsPerUnit": 200 } })");
-        WriteFile(root / "templates/Lists/List.json", R"({
+        resources.Write("templates/Lists/List.json", R"({
             "components": [ { "type": "SelectList", "withdrawItem": { "ref": "Row" } } ],
             "children": [ { "name": "Row", "active": false,
                             "rect": { "sizeDelta": [300, 80] },
@@ -56,11 +49,11 @@ class ListWidgetsTest : public testing_support::RuntimeFixture {
                               { "type": "engine::Image" },
                               { "type": "SelectItem", "image": { "ref": "Row" },
                                 "onSelectSprite": "rows/on", "onDeselectSprite": "rows/off" } ] } ] })");
-        WriteFile(root / "templates/Lists/Ring.json", R"({
+        resources.Write("templates/Lists/Ring.json", R"({
             "rect": { "sizeDelta": [100, 100] },
             "components": [ { "type": "CircleImage", "sprite": "avatar", "fill": false, "thickness": 10,
                               "segements": 40 } ] })");
-        rt().GetResources().SetRoot(root);
+        rt().GetResources().SetRoot(resources.Path());
         rt().GetScreen().SetSize(750, 1334);
         canvas = rt().GetScene().CreateObject("Canvas");
         canvas->Add<engine::Canvas>();
@@ -102,6 +95,7 @@ class ListWidgetsTest : public testing_support::RuntimeFixture {
         return out;
     }
 
+    testing_support::ScratchDir resources{"lc_lists"};
     SceneObject* canvas = nullptr;
     std::vector<std::string> inits;
     std::vector<std::string> selected;
