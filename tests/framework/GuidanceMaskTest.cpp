@@ -10,9 +10,11 @@
 #include "framework/ResManager.h"
 
 #include "support/RuntimeFixture.h"
+#include "support/ScratchDir.h"
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/io/Resources.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -25,6 +27,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -258,6 +262,43 @@ TEST_P(GuidanceMaskTest, TourOfThreeStepsEndsAfterTheLastPress) {
     for (SceneObject* s : steps)
         EXPECT_EQ(EventTriggerListener::GetListener(s)->onClick.Count(), 1u) << s->Name();
     EXPECT_EQ(clicks, (std::vector<std::string>{"A", "B", "C", "A", "C"}));
+}
+
+TEST_P(GuidanceMaskTest, TourTemplateNamesItsStepsInOrder) {
+    // The repository's cover beside a tour template of the test's own.
+    testing_support::ScratchDir resources{"lc_tour"};
+    std::ifstream cover(ResourcesRoot() / "templates" / "RectGuidance_Panel.json");
+    resources.Write("templates/RectGuidance_Panel.json",
+                    std::string(std::istreambuf_iterator<char>(cover), {}));
+    resources.Write("templates/Tours/Two.json", R"({
+        "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+        "children": [
+          { "name": "Second", "rect": { "anchoredPosition": [0, 200], "sizeDelta": [80, 80] },
+            "components": [ { "type": "engine::Image" } ] },
+          { "name": "First", "rect": { "anchoredPosition": [0, -200], "sizeDelta": [80, 80] },
+            "components": [ { "type": "engine::Image" } ] },
+          { "name": "Manager", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+            "components": [ { "type": "YW::Guide::GuideManagers",
+                              "guideList": [ { "ref": "First" }, { "ref": "Second" } ] } ] } ] })");
+    rt().GetResources().SetRoot(resources.Path());
+    SceneObject* tourObject = ResManager::Instance().LoadPrefab("Tours/Two");
+    ASSERT_NE(tourObject, nullptr);
+    tourObject->SetParent(canvasObject, false);
+    auto* tour = tourObject->GetInChildren<GuideManagers>();
+    ASSERT_NE(tour, nullptr);
+    ASSERT_EQ(tour->guideList.size(), 2u);
+    EXPECT_EQ(tour->guideList[0].go->Name(), "First");
+    EXPECT_EQ(tour->guideList[1].go->Name(), "Second");
+    StepFrames(1);
+
+    ASSERT_NE(tour->maskPrefabs.Get(), nullptr);
+    auto* mask = tour->maskPrefabs->Get<RectGuidance>();
+    EXPECT_EQ(mask->target.Get(), tour->guideList[0].go->Get<engine::Image>());
+    engine::InputDriver input(rt());
+    ASSERT_TRUE(input.Tap(*tour->guideList[0].go));
+    EXPECT_EQ(mask->target.Get(), tour->guideList[1].go->Get<engine::Image>());
+    ASSERT_TRUE(input.Tap(*tour->guideList[1].go));
+    EXPECT_FALSE(tour->maskPrefabs->ActiveSelf());
 }
 
 TEST_P(GuidanceMaskTest, EmptyTourShowsNothing) {
