@@ -1,7 +1,16 @@
 #include "framework/FrameworkComponents.h"
 
+#include "framework/BaseImage.h"
 #include "framework/BaseViewUI.h"
+#include "framework/CircleGuidance.h"
+#include "framework/CircleImage.h"
 #include "framework/EventTriggerListener.h"
+#include "framework/GuidanceEventPenetrate.h"
+#include "framework/GuideEventTriggerListener.h"
+#include "framework/GuideManagers.h"
+#include "framework/RectGuidance.h"
+#include "framework/SelectItem.h"
+#include "framework/SelectList.h"
 #include "framework/UICanvas.h"
 #include "framework/UIEvent.h"
 #include "framework/UIPanel.h"
@@ -9,7 +18,9 @@
 #include "framework/UIWidget.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneObject.h"
 #include "engine/io/PropertyReader.h"
+#include "engine/ui/Image.h"
 
 void LoadBaseViewUIProperties(BaseViewUI& c, const engine::PropertyReader& p) {
     c.NeedUpdate = p.Bool("NeedUpdate", c.NeedUpdate);
@@ -30,6 +41,58 @@ void LoadUIEventProperties(UIEvent& c, const engine::PropertyReader& p) {
     c.IsAutoScale = p.Bool("IsAutoScale", c.IsAutoScale);
 }
 
+namespace {
+
+// List and image widgets.
+
+void LoadBaseImageProperties(BaseImage& c, const engine::PropertyReader& p) {
+    c.color = p.Color("color", c.color);
+    c.raycastTarget = p.Bool("raycastTarget", c.raycastTarget);
+    c.SetSprite(p.Sprite("sprite", c.sprite()));
+    c.SetOverrideSprite(p.Sprite("overrideSprite", c.overrideSprite()));
+}
+
+void LoadCircleImageProperties(CircleImage& c, const engine::PropertyReader& p) {
+    LoadBaseImageProperties(c, p);
+    c.fillPercent = p.Float("fillPercent", c.fillPercent);
+    c.fill = p.Bool("fill", c.fill);
+    c.thickness = p.Float("thickness", c.thickness);
+    c.segements = p.Int("segements", c.segements);
+}
+
+void LoadSelectItemProperties(SelectItem& c, const engine::PropertyReader& p) {
+    const engine::ComponentRegistry* registry = p.GetContext().registry;
+    if (!registry) registry = &engine::ComponentRegistry::Global();
+    registry->Load("engine::Selectable", c, p);
+    if (p.Has("image")) c.image.Reset(p.Component<engine::Image>("image"));
+    c.onSelectSprite = p.Sprite("onSelectSprite", c.onSelectSprite);
+    c.onDeselectSprite = p.Sprite("onDeselectSprite", c.onDeselectSprite);
+}
+
+void LoadSelectListProperties(SelectList& c, const engine::PropertyReader& p) {
+    if (p.Has("withdrawItem")) c.withdrawItem.Reset(p.Object("withdrawItem"));
+}
+
+// Tutorial highlight masks.
+
+void LoadGuidanceMaskProperties(YW::Guide::GuidanceMask& c, const engine::PropertyReader& p) {
+    c.shrinkTime = p.Float("shrinkTime", c.shrinkTime);
+}
+
+void LoadGuidanceEventPenetrateProperties(YW::Guide::GuidanceEventPenetrate& c,
+                                          const engine::PropertyReader& p) {
+    if (p.Has("targetImage")) c.SetTargetImage(p.Component<engine::Image>("targetImage"));
+}
+
+void LoadGuideManagersProperties(YW::Guide::GuideManagers& c, const engine::PropertyReader& p) {
+    if (!p.Has("guideList")) return;
+    c.guideList.clear();
+    for (engine::SceneObject* go : p.ObjectList("guideList"))
+        c.guideList.push_back({engine::Ref<engine::SceneObject>(go)});
+}
+
+} // namespace
+
 void RegisterFrameworkComponents() {
     engine::ComponentRegistry& registry = engine::ComponentRegistry::Global();
 
@@ -44,4 +107,17 @@ void RegisterFrameworkComponents() {
     UICanvas::Register(registry);
 
     // ---- Further framework components: one registration line each, below this mark. ----
+
+    // List and image widgets.
+    registry.Register<BaseImage>("BaseImage", LoadBaseImageProperties);
+    registry.Register<CircleImage>("CircleImage", LoadCircleImageProperties);
+    registry.Register<SelectItem>("SelectItem", LoadSelectItemProperties);
+    registry.Register<SelectList>("SelectList", LoadSelectListProperties);
+    // Tutorial highlight masks.
+    registry.Register<YW::Guide::RectGuidance>("YW::Guide::RectGuidance", LoadGuidanceMaskProperties);
+    registry.Register<YW::Guide::CircleGuidance>("YW::Guide::CircleGuidance", LoadGuidanceMaskProperties);
+    registry.Register<YW::Guide::GuidanceEventPenetrate>("YW::Guide::GuidanceEventPenetrate",
+                                                         LoadGuidanceEventPenetrateProperties);
+    registry.Register<YW::Guide::EventTriggerListener>("YW::Guide::EventTriggerListener");
+    registry.Register<YW::Guide::GuideManagers>("YW::Guide::GuideManagers", LoadGuideManagersProperties);
 }

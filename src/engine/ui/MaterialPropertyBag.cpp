@@ -1,5 +1,8 @@
 #include "engine/ui/MaterialPropertyBag.h"
 
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Graphic.h"
+
 namespace engine {
 
 void MaterialPropertyBag::SetFloat(std::string_view name, float value) {
@@ -8,7 +11,7 @@ void MaterialPropertyBag::SetFloat(std::string_view name, float value) {
         floats_.emplace(std::string(name), value);
     else
         it->second = value;
-    ++writes_;
+    Written();
 }
 
 float MaterialPropertyBag::GetFloat(std::string_view name, float fallback) const {
@@ -26,7 +29,7 @@ void MaterialPropertyBag::SetVector(std::string_view name, Vec4 value) {
         vectors_.emplace(std::string(name), value);
     else
         it->second = value;
-    ++writes_;
+    Written();
 }
 
 Vec4 MaterialPropertyBag::GetVector(std::string_view name, Vec4 fallback) const {
@@ -41,7 +44,13 @@ bool MaterialPropertyBag::HasVector(std::string_view name) const {
 void MaterialPropertyBag::Clear() {
     floats_.clear();
     vectors_.clear();
+    Written();
+}
+
+void MaterialPropertyBag::Written() {
     ++writes_;
+    if (SceneObject* o = OwnerPtr())
+        if (Graphic* g = o->Get<Graphic>()) g->SetMaterialDirty();
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // Named shader values of a graphic (floats and vectors). Nothing renders them; writeCount() grows on every
-// Set so that code and tests can tell a value was pushed even when it did not change.
+// Set so that code and tests can tell a value was pushed even when it did not change. Every write also
+// marks the material of the object's graphic (if any) dirty.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
@@ -25,6 +26,8 @@ class MaterialPropertyBag : public Component {
     std::uint64_t writeCount() const { return writes_; }
 
   private:
+    void Written();
+
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, Vec4, std::less<>> vectors_;
     std::uint64_t writes_ = 0;

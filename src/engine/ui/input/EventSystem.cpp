@@ -3,6 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/input/GraphicRaycaster.h"
 
 #include <algorithm>
@@ -52,6 +53,7 @@ std::vector<Ref<Component>> EventSystem::LiveComponents(const SceneObject& targe
 void EventSystem::ProcessQueued() {
     backKeyDown_ = false;
     RefreshCanvasLayouts();
+    RebuildGraphics();
     SendUpdateSelected();
     // Input queued by the handlers below waits for the next frame.
     auto queued = std::move(queue_);
@@ -77,6 +79,7 @@ void EventSystem::ProcessQueued() {
 
 std::vector<RaycastResult> EventSystem::Raycast(Vec2 screen) {
     RefreshCanvasLayouts();
+    RebuildGraphics();
     return GraphicRaycaster::RaycastAll(rt_.GetScene(), screen);
 }
 
@@ -126,6 +129,20 @@ void EventSystem::UnregisterCanvas(Canvas& canvas) {
     canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
                                    [&](const Ref<Canvas>& c) { return !c || c.Get() == &canvas; }),
                     canvases_.end());
+}
+
+void EventSystem::QueueGraphicRebuild(Graphic& graphic) {
+    if (std::none_of(pendingGraphics_.begin(), pendingGraphics_.end(),
+                     [&](const Ref<Graphic>& g) { return g.Get() == &graphic; }))
+        pendingGraphics_.emplace_back(&graphic);
+}
+
+void EventSystem::RebuildGraphics() {
+    // Taken first: a rebuild may mark (and queue) graphics again; those wait for the next pass.
+    auto pending = std::move(pendingGraphics_);
+    pendingGraphics_.clear();
+    for (const Ref<Graphic>& g : pending)
+        if (g && g->IsLive()) g->Rebuild();
 }
 
 EventSystem::PointerState& EventSystem::StateFor(int pointerId) {

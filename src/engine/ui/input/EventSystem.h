@@ -3,8 +3,8 @@
 //
 // Input is queued (PointerDown/Move/Up, BackKey) and delivered, in order, at the start of the next frame
 // by ProcessQueued, which the runtime calls first thing in Frame. Each frame, before the queued input,
-// root canvases re-apply their layout when the screen changed and the selected object gets
-// OnUpdateSelected.
+// root canvases re-apply their layout when the screen changed, graphics marked dirty are rebuilt (so
+// click tests see their current meshes) and the selected object gets OnUpdateSelected.
 //
 // A pointer event goes to the object found by a raycast (GraphicRaycaster) and from there to the nearest
 // object, walking up the parents, with a live component implementing the matching handler interface.
@@ -54,7 +54,8 @@ class EventSystem {
     // True during the frame in which a back key was delivered.
     bool BackKeyDown() const { return backKeyDown_; }
 
-    // Every graphic under the point, top-most first (canvas layouts are refreshed first).
+    // Every graphic under the point, top-most first (canvas layouts are refreshed and dirty graphics
+    // rebuilt first).
     std::vector<RaycastResult> Raycast(Vec2 screen);
 
     SceneObject* CurrentSelected() const { return selected_.Get(); }
@@ -74,6 +75,11 @@ class EventSystem {
     void RefreshCanvasLayouts();
     void RegisterCanvas(Canvas& canvas);
     void UnregisterCanvas(Canvas& canvas);
+    // A live graphic with dirty marks waits here for RebuildGraphics (queued once however often marked).
+    void QueueGraphicRebuild(Graphic& graphic);
+    // Rebuilds the queued graphics that are still live; the others are dropped (enabling them queues
+    // them again). Run before input and raycasts.
+    void RebuildGraphics();
 
     // Handler lookup and calls. `Execute` calls every live component of `target` implementing H and
     // returns whether there was one; `GetEventHandler` finds the nearest object from `start` up its
@@ -120,6 +126,7 @@ class EventSystem {
     std::vector<Queued> queue_;
     std::map<int, PointerState> pointers_;
     std::vector<Ref<Canvas>> canvases_;
+    std::vector<Ref<Graphic>> pendingGraphics_;
     Ref<SceneObject> selected_;
     bool selecting_ = false;
     bool backKeyDown_ = false;
