@@ -2,6 +2,7 @@
 
 #include "framework/BaseViewUI.h"
 #include "framework/EventTriggerListener.h"
+#include "framework/ImageLoader.h"
 #include "framework/UICanvas.h"
 #include "framework/UIEvent.h"
 #include "framework/UIPanel.h"
@@ -44,4 +45,5 @@ void RegisterFrameworkComponents() {
     UICanvas::Register(registry);
 
     // ---- Further framework components: one registration line each, below this mark. ----
+    registry.Register<ImageLoader>("ImageLoader");
 }
