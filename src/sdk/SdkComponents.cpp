@@ -8,6 +8,7 @@
 #include "sdk/ui/QMCanvas.h"
 #include "sdk/ui/QMLoadingView.h"
 #include "sdk/ui/QMToastView.h"
+#include "sdk/ui/WebImageManager.h"
 
 namespace {
 
@@ -39,4 +40,5 @@ void RegisterSdkComponents() {
                                              if (p.Has("loadingTrans"))
                                                  c.loadingTrans = p.Object("loadingTrans");
                                          });
+    registry.Register<QM::WebImageManager>("QM::WebImageManager");
 }
