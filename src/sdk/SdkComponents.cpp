@@ -5,6 +5,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "sdk/QMSDK.h"
+#include "sdk/ui/NewBehaviourScript.h"
 #include "sdk/ui/QMCanvas.h"
 #include "sdk/ui/QMLoadingView.h"
 #include "sdk/ui/QMToastView.h"
@@ -41,4 +42,5 @@ void RegisterSdkComponents() {
                                                  c.loadingTrans = p.Object("loadingTrans");
                                          });
     registry.Register<QM::WebImageManager>("QM::WebImageManager");
+    registry.Register<NewBehaviourScript>("NewBehaviourScript");
 }
