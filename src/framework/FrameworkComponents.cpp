@@ -8,6 +8,7 @@
 #include "framework/GuidanceEventPenetrate.h"
 #include "framework/GuideEventTriggerListener.h"
 #include "framework/GuideManagers.h"
+#include "framework/ImageLoader.h"
 #include "framework/RectGuidance.h"
 #include "framework/SelectItem.h"
 #include "framework/SelectList.h"
@@ -120,4 +121,6 @@ void RegisterFrameworkComponents() {
                                                          LoadGuidanceEventPenetrateProperties);
     registry.Register<YW::Guide::EventTriggerListener>("YW::Guide::EventTriggerListener");
     registry.Register<YW::Guide::GuideManagers>("YW::Guide::GuideManagers", LoadGuideManagersProperties);
+    // The framework's web picture cache.
+    registry.Register<ImageLoader>("ImageLoader");
 }

@@ -5,9 +5,11 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "sdk/QMSDK.h"
+#include "sdk/ui/NewBehaviourScript.h"
 #include "sdk/ui/QMCanvas.h"
 #include "sdk/ui/QMLoadingView.h"
 #include "sdk/ui/QMToastView.h"
+#include "sdk/ui/WebImageManager.h"
 
 namespace {
 
@@ -39,4 +41,6 @@ void RegisterSdkComponents() {
                                              if (p.Has("loadingTrans"))
                                                  c.loadingTrans = p.Object("loadingTrans");
                                          });
+    registry.Register<QM::WebImageManager>("QM::WebImageManager");
+    registry.Register<NewBehaviourScript>("NewBehaviourScript");
 }

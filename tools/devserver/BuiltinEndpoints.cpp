@@ -2,6 +2,7 @@
 
 #include "devserver/AccountEndpoints.h"
 #include "devserver/GameEndpoints.h"
+#include "devserver/ImageEndpoints.h"
 #include "devserver/Server.h"
 #include "devserver/StrategyEndpoints.h"
 
@@ -12,6 +13,7 @@ std::vector<Endpoint> BuiltinEndpoints() {
     // One entry per endpoint: table.push_back({"POST", "/api/v1/...", &HandlerFunction});
     for (Endpoint& e : GameEndpoints::Builtin()) table.push_back(std::move(e));
     for (Endpoint& e : StrategyEndpoints::Builtin()) table.push_back(std::move(e));
+    for (Endpoint& e : ImageEndpoints::Builtin()) table.push_back(std::move(e));
     return table;
 }
 
