@@ -4,16 +4,21 @@
 #include "host/StepTable.h"
 
 #include "engine/core/Runtime.h"
+#include "framework/EnumUI.h"
 #include "framework/LanternEvent.h"
 #include "framework/Notification.h"
+#include "framework/UIManager.h"
 #include "game/Game.h"
 #include "game/ads/AdMgr.h"
 #include "game/data/Entity.h"
 #include "game/data/GameConfig.h"
+#include "game/data/PlayerData.h"
 #include "game/money/GameBubble__Timing.h"
 #include "game/money/MoneySystem.h"
 #include "game/money/TaskSystem.h"
 #include "game/money/TaskType.h"
+#include "game/rules/DataService.h"
+#include "game/rules/StoreService.h"
 #include "sdk/ads/SdkMgr.h"
 #include "sdk/ads/VELCategory.h"
 #include "sdk/core/QMGlobalData.h"
@@ -166,6 +171,80 @@ void ViewOff(ScriptContext&, const ParsedStep& s) {
     Parlor::AdMgr::instance().DismissMixtureView(kind);
 }
 
+void Open(ScriptContext&, const ParsedStep& s) {
+    const int id = WholeNumber(s.Text(0), "a screen id");
+    if (!UIManager::Instance().OpenUI(static_cast<EnumUI>(id)))
+        throw StepError("screen " + s.Text(0) + " did not open");
+}
+
+// The game's data service once the game's start step has run (the grid exists then).
+Parlor::DataService& StartedData() {
+    Parlor::Game* game = Parlor::Game::instance();
+    if (!game || !game->gridMgr() || !game->dataService() || !game->dataService()->playerData())
+        throw StepError("the game has not started yet");
+    return *game->dataService();
+}
+
+void SavePlayer(Parlor::DataService& data) {
+    if (!data.Save()) throw StepError("the player record could not be saved");
+}
+
+void PlayerField(ScriptContext&, const ParsedStep& s) {
+    Parlor::DataService& data = StartedData();
+    Parlor::PlayerData& player = *data.playerData();
+    const int value = WholeNumber(s.Text(1), "a value");
+    const std::string& field = s.Text(0);
+    if (field == "leve")
+        player.leve = value;
+    else if (field == "firstLogin")
+        player.firstLogin = value;
+    else if (field == "count")
+        player.count = value;
+    else
+        player.drawAwardCount = value;
+    SavePlayer(data);
+}
+
+void PlayerCats(ScriptContext&, const ParsedStep& s) {
+    Parlor::DataService& data = StartedData();
+    Parlor::Game* game = Parlor::Game::instance();
+    const int cells = game->gameConfig() ? game->gameConfig()->config().maxCount : 0;
+    std::vector<std::shared_ptr<Parlor::Entity>> cats;
+    std::string_view rest = s.Text(1);
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string level(rest.substr(0, comma));
+        auto cat = game->storeService()->GetEntity(WholeNumber(level, "a cat level"));
+        if (!cat) throw StepError("the catalogue has no cat of level " + level);
+        cat->gridId = static_cast<std::int32_t>(cats.size());
+        cats.push_back(std::move(cat));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    if (static_cast<int>(cats.size()) > cells)
+        throw StepError("the grid has " + std::to_string(cells) + " cells, not " +
+                        std::to_string(cats.size()));
+    Parlor::PlayerData& player = *data.playerData();
+    player.entityList = std::move(cats);
+    player.exhibitionCat = nullptr; // the walking cat must be one of the cats
+    SavePlayer(data);
+}
+
+void PlayerWalk(ScriptContext&, const ParsedStep& s) {
+    Parlor::DataService& data = StartedData();
+    Parlor::PlayerData& player = *data.playerData();
+    if (s.Text(1) == "none") {
+        player.exhibitionCat = nullptr;
+    } else {
+        const int cell = WholeNumber(s.Text(1), "a cell");
+        std::shared_ptr<Parlor::Entity> walking;
+        for (const auto& cat : player.entityList)
+            if (cat && cat->gridId == cell) walking = cat;
+        if (!walking) throw StepError("no cat in cell " + s.Text(1));
+        player.exhibitionCat = std::move(walking);
+    }
+    SavePlayer(data);
+}
+
 std::vector<StepDef> Steps() {
     return {
         {"money-init", "", MoneyInit},
@@ -185,6 +264,10 @@ std::vector<StepDef> Steps() {
         {"adsite", "WORD:site", AdSite},
         {"view", "WORD:kind", View},
         {"view-off", "WORD:kind", ViewOff},
+        {"open", "WORD:id", Open},
+        {"player", "cats WORD:levels", PlayerCats},
+        {"player", "walk WORD:cell|none", PlayerWalk},
+        {"player", "leve|firstLogin|count|drawAwardCount WORD:value", PlayerField},
     };
 }
 

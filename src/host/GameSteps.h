@@ -18,6 +18,12 @@
 //                              exactly N times in this run
 //   adsite N                   AdMgr::ShowMixtureAd for ad site N
 //   view KIND, view-off KIND   AdMgr::ShowMixtureView (maximum height 500) / DismissMixtureView
+//   open ID                    UIManager::OpenUI of that EnumUI id, no arguments
+//   player leve|firstLogin|count|drawAwardCount N
+//                              sets that field of the player record
+//   player cats L,L,...        catalogue cats of those levels in cells 0, 1, ... (the walking cat cleared)
+//   player walk CELL|none      the cat in that cell walks, or none
+// The player steps save the record and fail before the game's start step has run.
 namespace host {
 
 class StepTable;
