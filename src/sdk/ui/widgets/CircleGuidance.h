@@ -27,9 +27,10 @@ class CircleGuidance : public engine::Component {
 
   public:
     CircleGuidance() = default;
-    // A copy keeps the template's settings; the aim is its own.
+    // A copy keeps the template's fields (target, material, shrink time, filter); the measured corners,
+    // radii and velocity are its own.
     CircleGuidance(const CircleGuidance& other)
-        : engine::Component(other), center(other.center), material(other.material),
+        : engine::Component(other), target(other.target), center(other.center), material(other.material),
           shrinkTime(other.shrinkTime), eventPenetrate(other.eventPenetrate) {}
 
     // The mask created last.
