@@ -5,6 +5,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "sdk/ui/widgets/QMUtil.h"
 
@@ -58,6 +59,16 @@ TEST_F(QMUtilTest, WorldToCanvasPointOnAnOverlayCanvasIsRelativeToItsCentre) {
     const engine::Vec3 p = QMUtil::WorldToCanvasPoint({375 + 40, 667 - 25, 9}, *canvas);
     EXPECT_NEAR(p.x, 40, 1e-3);
     EXPECT_NEAR(p.y, -25, 1e-3);
+    EXPECT_EQ(p.z, 0);
+}
+
+TEST_F(QMUtilTest, WorldToCanvasPointGoesThroughTheMainCamera) {
+    rt().GetScene().CreateObject("Main Camera")->Add<engine::Camera>(); // 100 pixels per world unit
+    engine::SceneObject* go = rt().GetScene().CreateObject("QMCanvas");
+    auto* canvas = go->Add<engine::Canvas>();
+    const engine::Vec3 p = QMUtil::WorldToCanvasPoint({1.5f, -2, 0}, *canvas);
+    EXPECT_NEAR(p.x, 150, 1e-2);
+    EXPECT_NEAR(p.y, -200, 1e-2);
     EXPECT_EQ(p.z, 0);
 }
 
