@@ -1,5 +1,6 @@
 #include "sdk/ui/widgets/CircleGuidance.h"
 
+#include "engine/anim/SmoothDamp.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Log.h"
@@ -19,24 +20,6 @@ namespace {
 
 constexpr const char* kCenter = "_Center";
 constexpr const char* kSlider = "_Slider";
-
-// Critically damped approach of `target` in about `smoothTime` seconds, never overshooting; `velocity`
-// carries over between calls.
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2 / smoothTime;
-    const float x = omega * dt;
-    const float decay = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * decay;
-    float out = target + (change + temp) * decay;
-    if ((target - current > 0) == (out > target)) {
-        out = target;
-        velocity = 0;
-    }
-    return out;
-}
 
 bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), FLT_EPSILON * 8);
@@ -96,7 +79,7 @@ void CircleGuidance::Init(engine::Image* image) {
 void CircleGuidance::Update(float dt) {
     engine::MaterialPropertyBag* bag = material.Get();
     if (!bag || dt <= 0) return;
-    const float next = SmoothDamp(currentRadius, radius, shrinkVelocity, shrinkTime, dt);
+    const float next = engine::SmoothDamp(currentRadius, radius, shrinkVelocity, shrinkTime, dt);
     if (Approximately(next, currentRadius)) return;
     currentRadius = next;
     bag->SetFloat(kSlider, next);

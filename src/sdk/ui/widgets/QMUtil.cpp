@@ -8,29 +8,21 @@
 #include "engine/ui/input/EventSystem.h"
 
 #include <array>
+#include <charconv>
 #include <string>
 
 namespace QM {
-
-namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 engine::Color QMUtil::HexToColor(std::string_view hex) {
     std::array<float, 4> channels{};
     bool ok = hex.size() == 8;
     for (std::size_t i = 0; ok && i < channels.size(); ++i) {
-        const int high = HexDigit(hex[2 * i]);
-        const int low = HexDigit(hex[2 * i + 1]);
-        ok = high >= 0 && low >= 0;
-        channels[i] = static_cast<float>(high * 16 + low) / 255.0f;
+        // Unsigned, so neither a sign nor a prefix is taken; both digits must be read.
+        const char* first = hex.data() + 2 * i;
+        unsigned byte = 0;
+        const auto [end, ec] = std::from_chars(first, first + 2, byte, 16);
+        ok = ec == std::errc() && end == first + 2;
+        channels[i] = static_cast<float>(byte) / 255.0f;
     }
     if (!ok) {
         engine::Log::Warning("QMUtil.HexToColor: \"" + std::string(hex) +
