@@ -1,5 +1,6 @@
 #include "engine/ui/widgets/ScrollRect.h"
 
+#include "engine/anim/SmoothDamp.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -27,24 +28,6 @@ float RubberDelta(float overStretch, float viewSize) {
     if (viewSize <= 0) return 0;
     float pull = 1 - 1 / (std::fabs(overStretch) * 0.55f / viewSize + 1);
     return pull * viewSize * (overStretch < 0 ? -1.0f : 1.0f);
-}
-
-// Critically damped approach of `target` in about `smoothTime` seconds; `speed` carries over.
-float SmoothApproach(float current, float target, float& speed, float smoothTime, float dt) {
-    smoothTime = std::max(0.0001f, smoothTime);
-    float omega = 2 / smoothTime;
-    float x = omega * dt;
-    float decay = 1 / (1 + x + 0.48f * x * x + 0.235f * x * x * x);
-    float change = current - target;
-    float temp = (speed + omega * change) * dt;
-    speed = (speed - omega * temp) * decay;
-    float out = target + (change + temp) * decay;
-    // Never overshoot.
-    if ((target - current > 0) == (out > target)) {
-        out = target;
-        speed = 0;
-    }
-    return out;
 }
 
 } // namespace
@@ -246,7 +229,7 @@ void ScrollRect::Update(float) {
             if (movementType == MovementType::Elastic && AxisOf(offset, axis) != 0) {
                 float from = Min(bounds, axis);
                 float target = from + AxisOf(offset, axis);
-                float to = SmoothApproach(from, target, speed, elasticity, dt);
+                float to = SmoothDamp(from, target, speed, elasticity, dt);
                 if (std::fabs(target - to) < kSettled) {
                     to = target;
                     speed = 0;

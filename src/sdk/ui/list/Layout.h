@@ -1,0 +1,7 @@
+#pragma once
+// Direction of a recycling list.
+namespace QM {
+
+enum class Layout { Vertical = 0, Horizontal = 1 };
+
+} // namespace QM
