@@ -2,6 +2,7 @@
 
 #include "framework/GuidanceEventPenetrate.h"
 
+#include "engine/anim/SmoothDamp.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/platform/Log.h"
@@ -22,23 +23,6 @@ engine::Vec2 GuidanceMask::WorldToCanvasPos(const engine::Canvas& canvas, engine
     const engine::SceneObject& o = canvas.Owner();
     if (!engine::Canvas::ScreenPointToLocalPoint(o, point.xy(), o.Get<engine::Camera>(), local)) return {};
     return local;
-}
-
-float GuidanceMask::SmoothDamp(float current, float goal, float& velocity, float smoothTime, float dt) {
-    const float s = std::max(0.0001f, smoothTime);
-    const float omega = 2 / s;
-    const float k = omega * dt;
-    const float e = 1 / (1 + k + 0.48f * k * k + 0.235f * k * k * k);
-    const float change = current - goal;
-    const float t = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * t) * e;
-    float output = goal + (change + t) * e;
-    const bool passed = goal - current > 0 ? output > goal : output <= goal;
-    if (passed) {
-        output = goal;
-        velocity = 0;
-    }
-    return output;
 }
 
 bool GuidanceMask::Approximately(float a, float b) {
@@ -80,7 +64,7 @@ void GuidanceMask::ForCanvasCorners(const engine::Canvas& canvas, engine::Vec2 c
 }
 
 void GuidanceMask::Shrink(float& current, float goal, float& velocity, const char* property, float dt) {
-    const float next = SmoothDamp(current, goal, velocity, shrinkTime, dt);
+    const float next = engine::SmoothDamp(current, goal, velocity, shrinkTime, dt);
     if (Approximately(next, current)) return;
     current = next;
     Write(property, next);

@@ -38,9 +38,6 @@ class GuidanceMask : public engine::Component {
     // (0, 0) when the point does not map.
     static engine::Vec2 WorldToCanvasPos(const engine::Canvas& canvas, engine::Vec3 point);
 
-    // One critically damped smoothing step of `dt` seconds from `current` towards `goal` (no speed
-    // limit); `velocity` carries the state between steps. Never passes the goal.
-    static float SmoothDamp(float current, float goal, float& velocity, float smoothTime, float dt);
     // Equal within a millionth of the larger magnitude (or a negligible amount near zero).
     static bool Approximately(float a, float b);
 
