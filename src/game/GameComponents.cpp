@@ -7,15 +7,18 @@
 #include "game/grid/Effect_BlendCat.h"
 #include "game/grid/Grid.h"
 #include "game/grid/ItemBox.h"
+#include "game/grid/catAnimation.h"
+#include "game/rewards/BubbleAwardMgr.h"
 
 void RegisterGameComponents() {
     auto& registry = engine::ComponentRegistry::Global();
     registry.Register<Parlor::Game>("Parlor::Game", [](Parlor::Game& c, const engine::PropertyReader& p) {
         if (p.Has("camera")) c.camera = p.Component<engine::Camera>("camera");
     });
-    registry.Register<Grid>("Grid", [](Grid& c, const engine::PropertyReader& p) {
-        c.catLevel = p.Int("catLevel", c.catLevel);
-    });
+    registry.Register<Grid>(
+        "Grid", [](Grid& c, const engine::PropertyReader& p) { c.catLevel = p.Int("catLevel", c.catLevel); });
     RegisterEffectComponents();
     Parlor::RegisterTileComponents();
+    Parlor::RegisterBubbleComponents();
+    Parlor::RegisterCatComponents();
 }
