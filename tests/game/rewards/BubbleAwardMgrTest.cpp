@@ -254,10 +254,10 @@ TEST_F(BubbleAwardMgrTest, TheTicketUsesTheLastLevelForAnOverlargeCountWithoutSa
     EXPECT_FALSE(std::any_cast<bool>(opened[0].args[0]));
     EXPECT_EQ(std::any_cast<int>(opened[0].args[1]), 15);
     EXPECT_EQ(Player().drawAwardCount, 2);
+    // Lowered in memory only: the save file keeps what it had.
     auto saved = Utility::Load<Parlor::PlayerData>("PlayerData");
-    if (saved) {
-        EXPECT_NE(saved->drawAwardCount, 2);
-    }
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->drawAwardCount, 0);
 
     // The ticket stays and answers every tap; the slots and counts do not move.
     const std::vector<int> freeSlots = mgr->GridID;
