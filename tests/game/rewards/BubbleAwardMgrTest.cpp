@@ -13,6 +13,7 @@
 #include "game/Timer.h"
 #include "game/data/Entity.h"
 #include "game/data/PlayerData.h"
+#include "game/grid/catAnimation.h"
 #include "game/rewards/BubbleAwardMgr.h"
 #include "game/rewards/BubbleAwardObj.h"
 #include "sdk/net/game/GameAward.h"
@@ -114,6 +115,36 @@ class BubbleAwardMgrTest : public reward_test::RewardSceneTest {
     std::shared_ptr<RangeRandom> random = std::make_shared<RangeRandom>();
     BubbleAwardMgr* mgr = nullptr;
 };
+
+TEST_F(BubbleAwardMgrTest, TheMainScreenTemplateWiresTheBubblesAndTheWalkingCat) {
+    Open(4);
+    EXPECT_EQ(log().Count(engine::LogType::Error), 0u);
+    engine::SceneObject* grid = main->Find("BubbleGrid");
+    EXPECT_EQ(grid->Components().front().get(), mgr);
+    EXPECT_EQ(mgr->Grid.Get(), grid);
+    EXPECT_GE(grid->ChildCount(), 3u);
+    EXPECT_EQ(mgr->GridID, (std::vector<int>{0, 1, 2}));
+    auto* cat = main->Find("catAnimation")->Get<Parlor::catAnimation>();
+    ASSERT_NE(cat, nullptr);
+    EXPECT_EQ(cat->handImage.Get(), main->Find("catAnimation/handImage"));
+    EXPECT_EQ(cat->catTrans.Get(), main->Find("catAnimation/catTrans"));
+    EXPECT_EQ(cat->TounCatRedTra.Get(), main->Find("catAnimation/TounCatRedTra"));
+    EXPECT_EQ(cat->TounCatRedTra->ChildCount(), 3u);
+    EXPECT_EQ(cat->thisBtn.Get(), main->Find("catAnimation")->Get<engine::Button>());
+
+    // The bubble template: the component and its button on the root, the picture on a child image.
+    engine::SceneObject* bubble = ResManager::Instance().LoadPrefab(BubbleAwardMgr::kBubbleTemplate);
+    ASSERT_NE(bubble, nullptr);
+    EXPECT_EQ(bubble->Name(), "BubbleAwardObj");
+    auto* obj = bubble->Get<BubbleAwardObj>();
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->thisButton.Get(), bubble->Get<engine::Button>());
+    ASSERT_TRUE(obj->AwarImage);
+    EXPECT_NE(obj->AwarImage->OwnerPtr(), bubble);
+    for (const char* picture : {BubbleAwardMgr::kFreePicture, BubbleAwardMgr::kVideoPicture,
+                                BubbleAwardMgr::kChestPicture, BubbleAwardMgr::kTicketPicture})
+        EXPECT_TRUE(ResManager::Instance().LoadSprite(picture)) << picture;
+}
 
 TEST_F(BubbleAwardMgrTest, BelowLevelFiveNothingDropsAndLevelFiveDropsTheTicketAtOnce) {
     Open(4);
