@@ -8,6 +8,8 @@
 #include "game/grid/Grid.h"
 #include "game/grid/ItemBox.h"
 #include "game/grid/NoOperation.h"
+#include "game/grid/catAnimation.h"
+#include "game/rewards/BubbleAwardMgr.h"
 #include "game/rewards/PopupRedMgr.h"
 
 void RegisterGameComponents() {
@@ -15,9 +17,8 @@ void RegisterGameComponents() {
     registry.Register<Parlor::Game>("Parlor::Game", [](Parlor::Game& c, const engine::PropertyReader& p) {
         if (p.Has("camera")) c.camera = p.Component<engine::Camera>("camera");
     });
-    registry.Register<Grid>("Grid", [](Grid& c, const engine::PropertyReader& p) {
-        c.catLevel = p.Int("catLevel", c.catLevel);
-    });
+    registry.Register<Grid>(
+        "Grid", [](Grid& c, const engine::PropertyReader& p) { c.catLevel = p.Int("catLevel", c.catLevel); });
     RegisterEffectComponents();
     Parlor::RegisterTileComponents();
     registry.Register<NoOperation>("NoOperation", [](NoOperation& c, const engine::PropertyReader& p) {
@@ -28,4 +29,6 @@ void RegisterGameComponents() {
     });
     registry.Register<Parlor::PopupRedMgr>("Parlor::PopupRedMgr",
                                            [](Parlor::PopupRedMgr&, const engine::PropertyReader&) {});
+    Parlor::RegisterBubbleComponents();
+    Parlor::RegisterCatComponents();
 }

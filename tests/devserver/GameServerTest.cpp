@@ -713,6 +713,74 @@ TEST_F(RepositoryGamesTest, TheClientRecordsReadTheMoneySystemsGames) {
     EXPECT_GT(rules->awards[0].dailyLimit, 0);
 }
 
+TEST_F(RepositoryGamesTest, EachTicketLevelIsClaimedOnceAndItsTicketGoesToTheCashWheel) {
+    FixNoon(fx_.server());
+    auto ticketsOf = [](const Answer& a) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const json& t : a.body["data"]["extensions"]["gameLanternCat"]["tickets"])
+            out.emplace_back(t["level"].get<std::string>(), t["remainTimes"].get<std::string>());
+        return out;
+    };
+    using Levels = std::vector<std::pair<std::string, std::string>>;
+    QM::GameServerResponse read = Read(Call("/api/v1/game/start", Request("GameLanternCat")));
+    ASSERT_TRUE(read.data && read.data->extensions && read.data->extensions->gameLanternCat);
+    ASSERT_EQ(read.data->extensions->gameLanternCat->tickets.size(), 4u);
+    EXPECT_EQ(ticketsOf(Call("/api/v1/game/start", Request("GameLanternCat"))),
+              (Levels{{"5", "1"}, {"10", "1"}, {"15", "1"}, {"20", "1"}}));
+
+    Answer claim =
+        Call("/api/v1/game/finished", Request("GameLanternCat", {{"ticket", "1"}, {"level", "10"}}));
+    ASSERT_EQ(claim.body["code"], 0);
+    EXPECT_TRUE(claim.body["data"]["awards"].empty());
+    EXPECT_EQ(ticketsOf(claim), (Levels{{"5", "1"}, {"10", "0"}, {"15", "1"}, {"20", "1"}}));
+    Answer cash = Call("/api/v1/game/start", Request("GameTurnTable__cash"));
+    EXPECT_EQ(cash.body["data"]["extensions"]["GameTurnTable__cash"]["haveTickets"], 1);
+
+    // A second claim of that level, or of a level that has no ticket, is refused; the next day too.
+    ExpectRefusal(
+        Call("/api/v1/game/finished", Request("GameLanternCat", {{"ticket", "1"}, {"level", "10"}})),
+        devserver::ReplyCode::kAlreadyClaimed, "奖励已领取");
+    ExpectRefusal(Call("/api/v1/game/finished", Request("GameLanternCat", {{"ticket", "1"}, {"level", "7"}})),
+                  devserver::ReplyCode::kNoMatchingAward, "没有可领取的奖励");
+    ExpectRefusal(Call("/api/v1/game/finished", Request("GameLanternCat", {{"ticket", "1"}})),
+                  devserver::ReplyCode::kNoMatchingAward, "没有可领取的奖励");
+    fx_.server().Clock().SetDayOffset(1);
+    ExpectRefusal(
+        Call("/api/v1/game/finished", Request("GameLanternCat", {{"ticket", "1"}, {"level", "10"}})),
+        devserver::ReplyCode::kAlreadyClaimed, "奖励已领取");
+    EXPECT_EQ(Call("/api/v1/game/start", Request("GameTurnTable__cash"))
+                  .body["data"]["extensions"]["GameTurnTable__cash"]["haveTickets"],
+              1);
+    // A merge-level claim (no "ticket") still pays its award.
+    EXPECT_EQ(Call("/api/v1/game/finished", Request("GameLanternCat", {{"level", "10"}})).body["code"], 0);
+    // Another user has every ticket still to claim.
+    EXPECT_EQ(ticketsOf(Call("/api/v1/game/start", Request("GameLanternCat"), fx_.IssueToken())),
+              (Levels{{"5", "1"}, {"10", "1"}, {"15", "1"}, {"20", "1"}}));
+}
+
+TEST_F(RepositoryGamesTest, TheFreeBubblePaysCoinsUpToItsDailyLimit) {
+    FixNoon(fx_.server());
+    const auto* rules = games_->Table()->Find("GameBubble__free");
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules->extensionKey, "gameBubble_free");
+    ASSERT_EQ(rules->awards.size(), 1u);
+    const int limit = rules->awards[0].dailyLimit;
+    ASSERT_GT(limit, 0);
+    for (int i = 0; i < limit; ++i) {
+        QM::GameServerResponse paid =
+            Read(Call("/api/v1/game/finished", Request("GameBubble__free", json::object())));
+        ASSERT_EQ(paid.code, 0) << i;
+        ASSERT_EQ(paid.data->awards.size(), 1u);
+        EXPECT_EQ(paid.data->awards[0].awardType, 0);
+        EXPECT_GT(paid.data->awards[0].amount, 0);
+        ASSERT_TRUE(paid.data->extensions && paid.data->extensions->gameBubble_free);
+    }
+    ExpectRefusal(Call("/api/v1/game/finished", Request("GameBubble__free", json::object())),
+                  devserver::ReplyCode::kDailyLimit, "红包领取次数已用完");
+    fx_.server().Clock().SetDayOffset(1);
+    EXPECT_EQ(Call("/api/v1/game/finished", Request("GameBubble__free")).body["code"], 0);
+}
+
 TEST_F(RepositoryGamesTest, MergeLevelsPayWhatTheListedCompositionAwardsSay) {
     const json listed = Call("/api/v1/game/start", Request("GameLanternCat"))
                             .body["data"]["extensions"]["gameLanternCat"]["compositionAwards"];
@@ -778,6 +846,11 @@ TEST(GameTableTest, MalformedTablesNameThePlaceAndTheFault) {
         {"{" + balances +
              R"(, "games": {"G": {"awards": [{"name": "a", "unset": "ticket", "awardType": 0, "amount": 1}]}}})",
          "games.G.awards[0].unset: expected a list of field names"},
+        {"{" + balances + R"(, "games": {"G": {"tickets": {"key": "t", "heldBy": "G", "levels": []}}}})",
+         "games.G.tickets.heldBy: must name a game with a wheel"},
+        {"{" + balances +
+             R"(, "games": {"G": {"tickets": {"key": "t", "heldBy": "W", "levels": [{"level": "5"}, {"level": "5"}]}}}})",
+         "games.G.tickets.levels[1].level: listed twice"},
         {"{" + balances + R"(, "games": {"G": {"wheel": {"cellsKey": "awards", "cells": []}}}})",
          "games.G.wheel.cells: expected a non-empty list"},
         {"{" + balances + R"(, "games": {"G": {"wheel": {"cellsKey": "awards", "cells": [)" + cell(1, 0) +

@@ -76,9 +76,23 @@ long long Count(const json& object, const char* name) {
     return it != object.end() && it->is_number() ? it->get<long long>() : 0;
 }
 
-constexpr const char* kSpins = "spins";             // in "today": a wheel's spins that day
-constexpr const char* kTicketsHeld = "haveTickets"; // a wheel's lottery tickets held
-constexpr const char* kClaimed = "taked";           // {"<task id>": true}
+constexpr const char* kSpins = "spins";               // in "today": a wheel's spins that day
+constexpr const char* kTicketsHeld = "haveTickets";   // a wheel's lottery tickets held
+constexpr const char* kTicketClaims = "ticketClaims"; // claims of the cash-lottery tickets, by level
+
+void ShowTickets(const TicketRule& rule, const json& g, json& extension) {
+    const json claims = g.value(kTicketClaims, json::object());
+    json list = json::array();
+    for (const auto& t : rule.levels) {
+        const long long left = std::max<long long>(0, t.maxTimes - Count(claims, t.level.c_str()));
+        list.push_back({{"level", t.level},
+                        {"num", std::to_string(t.num)},
+                        {"maxTimes", std::to_string(t.maxTimes)},
+                        {"remainTimes", std::to_string(left)}});
+    }
+    extension[rule.key] = std::move(list);
+}
+constexpr const char* kClaimed = "taked"; // {"<task id>": true}
 
 bool Claimed(const json& g, const std::string& taskId) {
     auto taked = g.find(kClaimed);
@@ -351,6 +365,7 @@ json GameEndpoints::Data(const GameRules& rules, const json& user, const json& a
         }
         if (rules.wheel) ShowWheel(*rules.wheel, state, awards, extension);
         if (rules.taskList) ShowTaskList(*rules.taskList, state, extension);
+        if (rules.tickets) ShowTickets(*rules.tickets, state, extension);
         data["extensions"][rules.extensionKey] = std::move(extension);
     }
     return data;
@@ -372,6 +387,7 @@ Reply GameEndpoints::Finished(const RecordedRequest& request, Context& context) 
     const json extensions = body.value("extensions", json());
     if (rules->wheel) return Spin(*rules, context);
     if (rules->taskList) return ClaimTask(*rules, extensions, context);
+    if (rules->tickets && Field(extensions, "ticket")) return ClaimTicket(*rules, extensions, context);
 
     // The counter increments the request asks for, checked before anything changes.
     std::vector<std::pair<const CounterRule*, long long>> deposits;
@@ -442,6 +458,31 @@ Reply GameEndpoints::Spin(const GameRules& rules, Context& context) {
             response = Response(0, "success");
         }
         response["data"] = Data(rules, user, awards, false, today);
+    });
+    return Answer(context, response);
+}
+
+Reply GameEndpoints::ClaimTicket(const GameRules& rules, const json& extensions, Context& context) {
+    const TicketRule& tickets = *rules.tickets;
+    const auto level = Field(extensions, "level");
+    const TicketEntry* entry = level ? tickets.Find(*level) : nullptr;
+    const std::string today = Today(context);
+    json response;
+    context.UpdateState([&](json& user) {
+        json& g = GameState(user, rules.code, today);
+        if (!g[kTicketClaims].is_object()) g[kTicketClaims] = json::object();
+        const long long claimed = entry ? Count(g[kTicketClaims], entry->level.c_str()) : 0;
+        if (!entry) {
+            response = Response(ReplyCode::kNoMatchingAward, "没有可领取的奖励");
+        } else if (claimed >= entry->maxTimes) {
+            response = Response(ReplyCode::kAlreadyClaimed, "奖励已领取");
+        } else {
+            g[kTicketClaims][entry->level] = claimed + 1;
+            json& wheel = GameState(user, tickets.heldBy, today);
+            wheel[kTicketsHeld] = Count(wheel, kTicketsHeld) + entry->num;
+            response = Response(0, "success");
+        }
+        response["data"] = Data(rules, user, json::array(), false, today);
     });
     return Answer(context, response);
 }

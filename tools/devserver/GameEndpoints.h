@@ -16,7 +16,8 @@
 // The games come from a GameTable. What the server keeps itself it checks: daily limits, spins left,
 // tickets held, tasks listed and already claimed, what can be doubled. What only the phone can know is
 // taken as sent, as the protocol has it: that a task reached its target, that a video was watched
-// ("doubleAward"), the walked "step" and the merged "level" (within the daily limits). The user state holds the balances ("balances": {"<awardType>": amount}) and per game
+// ("doubleAward"), the walked "step" and the merged "level" (within the daily limits). The user state holds
+// the balances ("balances": {"<awardType>": amount}) and per game
 // ("games": {"<code>": {...}}): "day" and "today" (that day's payouts per award name, and "spins" of a
 // wheel; a new day starts them afresh), "paid" (payouts so far), "counters", "lastAwards" and
 // "lastDoubled" (for doubling), "haveTickets" (a wheel's lottery tickets held) and "taked" ({"<task id>":
@@ -83,6 +84,7 @@ class GameEndpoints : public std::enable_shared_from_this<GameEndpoints> {
     // The claims of a wheel and of a task list.
     Reply Spin(const GameRules& rules, Context& context);
     Reply ClaimTask(const GameRules& rules, const nlohmann::json& extensions, Context& context);
+    Reply ClaimTicket(const GameRules& rules, const nlohmann::json& extensions, Context& context);
 
     // Checks table, token, cipher, sign and body; a refusal, or nullopt with the body's JSON object.
     std::optional<Reply> Open(const RecordedRequest& request, Context& context, nlohmann::json& body);

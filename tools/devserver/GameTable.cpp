@@ -123,6 +123,29 @@ bool WholeText(const std::string& text, int& value) {
     return value > 0;
 }
 
+TicketRule ReadTickets(const json& t, const std::string& where) {
+    if (!t.is_object()) Fail(where, "expected an object");
+    TicketRule rule;
+    rule.key = Text(t, "key", where, true);
+    if (rule.key.empty()) Fail(where + ".key", "must not be empty");
+    rule.heldBy = Text(t, "heldBy", where, true);
+    const json* levels = Member(t, "levels");
+    if (!levels || !levels->is_array()) Fail(where + ".levels", "expected a list");
+    for (std::size_t i = 0; i < levels->size(); ++i) {
+        const json& l = (*levels)[i];
+        const std::string at = where + ".levels[" + std::to_string(i) + "]";
+        if (!l.is_object()) Fail(at, "expected an object");
+        TicketEntry entry;
+        entry.level = Text(l, "level", at, true);
+        if (entry.level.empty()) Fail(at + ".level", "must not be empty");
+        if (rule.Find(entry.level)) Fail(at + ".level", "listed twice");
+        entry.num = Whole(l, "num", at, 1);
+        entry.maxTimes = Whole(l, "maxTimes", at, 1);
+        rule.levels.push_back(std::move(entry));
+    }
+    return rule;
+}
+
 WheelRule ReadWheel(const json& w, const GameTable& table, const std::string& where) {
     if (!w.is_object()) Fail(where, "expected an object");
     WheelRule wheel;
@@ -265,6 +288,7 @@ GameRules ReadGame(const std::string& code, const json& g, const GameTable& tabl
         }
     }
     if (const json* w = Member(g, "wheel")) rules.wheel = ReadWheel(*w, table, where + ".wheel");
+    if (const json* t = Member(g, "tickets")) rules.tickets = ReadTickets(*t, where + ".tickets");
     if (const json* t = Member(g, "taskList")) rules.taskList = ReadTaskList(*t, table, where + ".taskList");
     const int kinds = (!rules.awards.empty() || !rules.counters.empty() ? 1 : 0) + (rules.wheel ? 1 : 0) +
                       (rules.taskList ? 1 : 0);
@@ -273,6 +297,12 @@ GameRules ReadGame(const std::string& code, const json& g, const GameTable& tabl
 }
 
 } // namespace
+
+const TicketEntry* TicketRule::Find(const std::string& level) const {
+    for (const auto& t : levels)
+        if (t.level == level) return &t;
+    return nullptr;
+}
 
 const TaskEntry* TaskListRule::Find(const std::string& id) const {
     for (const auto& t : tasks)
@@ -325,6 +355,12 @@ std::optional<GameTable> GameTable::Parse(std::string_view text, std::string& er
         for (auto it = games->begin(); it != games->end(); ++it) {
             if (it.key().empty()) Fail("games", "a game code is empty");
             table.games_.push_back(ReadGame(it.key(), it.value(), table, "games." + it.key()));
+        }
+        for (const auto& game : table.games_) {
+            if (!game.tickets) continue;
+            const GameRules* wheel = table.Find(game.tickets->heldBy);
+            if (!wheel || !wheel->wheel)
+                Fail("games." + game.code + ".tickets.heldBy", "must name a game with a wheel");
         }
         return table;
     } catch (const TableError& e) {

@@ -15,6 +15,7 @@
 //                      "amount": 1 | [min, max], "max": 3000}],
 //        "wheel": { ...a lucky wheel, below... },
 //        "taskList": { ...a task list, below... },
+//        "tickets": { ...cash-lottery tickets, below... },
 //        "limitMessage": "..."}}}                                (default: "红包领取次数已用完")
 //
 // A game is of one kind: awards and counters, a wheel, or a task list.
@@ -46,6 +47,15 @@
 // task in "eventId" and pays its award ("boxAward": that entry of "boxAwards"), times the whole number
 // "multiple" when "doubleAward" is "1" and the task has one; an unknown task answers 1004, a claimed
 // one 1006. Task ids are decimal texts; award amounts whole numbers.
+//
+// Tickets: {"key": "tickets", "heldBy": "<game code of a wheel>", "levels": [{"level": "5", "num": 1,
+//           "maxTimes": 1}, ...]}
+// Cash-lottery tickets the player earns by level, beside the game's awards. Shown under "key" as
+// [{"level", "num", "maxTimes", "remainTimes"}] (texts), remainTimes being the claims this user has left
+// of that level. A claim that sets "ticket" (with "level") claims one: a level that is not listed
+// answers 1004, one without claims left 1006; otherwise it counts the claim and adds "num" lottery
+// tickets to those the user holds for the wheel of "heldBy". The server cannot see the player's level,
+// so the claims per level are what it checks.
 //
 // Refusals of a claim answer the codes of ReplyCodes.h.
 #include <nlohmann/json.hpp>
@@ -132,6 +142,20 @@ struct TaskListRule {
     const TaskEntry* Find(const std::string& id) const;
 };
 
+struct TicketEntry {
+    std::string level;
+    int num = 1;
+    int maxTimes = 1;
+};
+
+struct TicketRule {
+    std::string key;
+    std::string heldBy;
+    std::vector<TicketEntry> levels;
+
+    const TicketEntry* Find(const std::string& level) const;
+};
+
 struct GameRules {
     std::string code;
     std::string extensionKey;
@@ -141,6 +165,7 @@ struct GameRules {
     std::vector<CounterRule> counters;
     std::optional<WheelRule> wheel;
     std::optional<TaskListRule> taskList;
+    std::optional<TicketRule> tickets;
     std::string limitMessage;
 };
 

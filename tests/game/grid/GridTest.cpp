@@ -370,18 +370,23 @@ TEST_F(GridTest, MergeOfTheWalkingCatReloadsTheWalkingModel) {
     };
     OpenMainScreen(true);
     auto* walking = screen->Find("catAnimation")->Add<Parlor::catAnimation>();
+    walking->catTrans = screen->Find("catAnimation");
+    // A model is shown and the save record has a walking cat: a reload sends the new model (139).
+    game->dataService()->playerData()->exhibitionCat = game->storeService()->GetEntity(2);
+    ASSERT_NE(walking->LoadCat(game->dataService()->playerData()->exhibitionCat->icon), nullptr);
+    Watch(LanternEvent::InTheCat);
     int cell = 0;
     for (Case c : {Case{1, true, 1}, Case{0, true, 0}, Case{1, false, 0}}) {
         SCOPED_TRACE(testing::Message() << "change " << c.change << " walking " << c.withWalkingCat);
         Parlor::MainPanelBase::catObj = c.withWalkingCat ? walking : nullptr;
-        log().Clear();
+        sent[LanternEvent::InTheCat] = 0;
         std::shared_ptr<Entity> merged = game->storeService()->GetEntity(3);
         merged->gridId = cell++;
         Notification up(LanternEvent::Upgrade);
         up.SetItem("newEntity", merged);
         up.SetInt("exhibitionCatChange", c.change);
         up.Send();
-        EXPECT_EQ(LogCount("catAnimation SetCatImage"), c.reloads);
+        EXPECT_EQ(static_cast<std::size_t>(sent[LanternEvent::InTheCat]), c.reloads);
         EXPECT_NE(TileIn(merged->gridId), nullptr);
     }
 }
