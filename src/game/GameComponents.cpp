@@ -4,6 +4,8 @@
 #include "engine/io/PropertyReader.h"
 #include "engine/ui/Camera.h"
 #include "game/Game.h"
+#include "game/fx/RewardConllectItem.h"
+#include "game/fx/ViewTransition.h"
 #include "game/grid/Effect_BlendCat.h"
 #include "game/grid/Grid.h"
 #include "game/grid/ItemBox.h"
@@ -13,9 +15,10 @@ void RegisterGameComponents() {
     registry.Register<Parlor::Game>("Parlor::Game", [](Parlor::Game& c, const engine::PropertyReader& p) {
         if (p.Has("camera")) c.camera = p.Component<engine::Camera>("camera");
     });
-    registry.Register<Grid>("Grid", [](Grid& c, const engine::PropertyReader& p) {
-        c.catLevel = p.Int("catLevel", c.catLevel);
-    });
+    registry.Register<Grid>(
+        "Grid", [](Grid& c, const engine::PropertyReader& p) { c.catLevel = p.Int("catLevel", c.catLevel); });
     RegisterEffectComponents();
     Parlor::RegisterTileComponents();
+    SDKWrapper::RewardConllectItem::Register(registry);
+    SDKWrapper::ViewTransition::Register(registry);
 }
