@@ -48,8 +48,8 @@ class ViewTransition : public engine::Component {
     // Raised by 1.2, drops 1.2 over 0.2 (InCubic), bounces up 0.8 over 0.1 (OutCubic) and falls back
     // over 0.1 (InCubic).
     void ReseptMove();
-    // A slow bob: down or up (51 in 100 down) by 0.1 to 0.2 over 1.8 to 2.0 (Linear) and back, with fresh
-    // draws each cycle, forever.
+    // A slow bob: up (51 draws in 100) or down by 0.1 to 0.2 over 1.8 to 2.0 (Linear) and back, with
+    // fresh draws each cycle, forever.
     void Bubble();
     // Scale 0 -> 0.03 over 0.15 -> 0.015 over 0.2 -> 0.02 over 0.3.
     void PupEffect();
