@@ -160,7 +160,9 @@ void RewardCollectMgr::Forget() {
 }
 
 bool RewardCollectMgr::GetTargetPos() {
-    if (targetsRead_) return true;
+    // Read once; only a main screen that was destroyed (its red-envelope counter with it) is read again.
+    if (targetsRead_ && m_RedTra) return true;
+    targetsRead_ = false;
     UIPanel* panel = nullptr;
     auto& open = UIManager::Instance().dicOpenPanels;
     if (auto it = open.find(static_cast<int>(EnumUI::MainPanel)); it != open.end()) panel = it->second.Get();

@@ -11,9 +11,9 @@
 // once.
 //
 // The main screen is the open screen of EnumUI 1; its five counters are read once, at the first play that
-// finds them all. While the root canvas, the main screen or one of the counters is missing a play logs why,
-// shows nothing, still redraws the balances, and the next play looks again. A new root canvas (a new
-// scene) starts the effect afresh.
+// finds them all (again only after that main screen was destroyed). While the root canvas, the main screen or
+// one of the counters is missing a play logs why, shows nothing, still redraws the balances, and the next
+// play looks again. A new root canvas (a new scene) starts the effect afresh.
 #include "engine/anim/Tween.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"

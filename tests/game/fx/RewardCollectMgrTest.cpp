@@ -259,6 +259,33 @@ TEST_F(RewardCollectMgrTest, WithoutTheMainScreenNothingFliesAndTheNextPlayLooks
     EXPECT_EQ(redraws.size(), 3u);
 }
 
+TEST_F(RewardCollectMgrTest, TargetsAreKeptUntilTheirMainScreenIsDestroyed) {
+    ASSERT_NE(OpenMain(), nullptr);
+    fx().Play(0, from, nullptr, "1");
+    Step(2.5);
+    // Counters that move later do not move the targets...
+    engine::SceneObject* red = main->Find("top/ImageWithdraw/RedImage");
+    const engine::Vec3 first = red->Transform().Position();
+    red->Transform().SetAnchoredPosition(red->Transform().AnchoredPosition() + engine::Vec2(100, 0));
+    fx().Play(0, from, nullptr, "1");
+    Step(1.2);
+    EXPECT_TRUE(LabelOver(first));
+    Step(1.5);
+
+    // ...but a new main screen is read again, and its counter pulses.
+    UIManager::Instance().CloseUI(static_cast<int>(EnumUI::MainPanel), true);
+    StepFrames(1);
+    ASSERT_NE(OpenMain(), nullptr);
+    red = main->Find("top/ImageWithdraw/RedImage");
+    red->Transform().SetAnchoredPosition(red->Transform().AnchoredPosition() + engine::Vec2(100, 0));
+    const engine::Vec3 moved = red->Transform().Position();
+    fx().Play(0, from, nullptr, "1");
+    Step(1.0);
+    EXPECT_GT(red->Transform().LocalScale().x, 1.01f);
+    Step(0.2);
+    EXPECT_TRUE(LabelOver(moved));
+}
+
 TEST_F(RewardCollectMgrTest, AmountTextUsesSevenDigitsOrTheRawText) {
     const std::pair<const char*, const char*> cases[] = {
         {"100", "100"},    {"0.5", "0.5"},  {"1234.5", "1234.5"},
