@@ -43,8 +43,10 @@ class Game : public engine::Component {
     GameConfig* gameConfig() const { return gameConfig_.get(); }
     SoundMgr* soundMgr() const { return soundMgr_.get(); }
 
-    // The reward-features switch: true from construction; nothing clears it.
+    // The reward-features switch: true from construction; nothing in the game clears it.
     static bool IsMotivate() { return isMotivate_; }
+    // Sets the switch (tests).
+    static void SetMotivate(bool on) { isMotivate_ = on; }
 
     // The game's scene camera, set in the scene; off from Wake until the start step.
     engine::Ref<engine::Camera> camera;

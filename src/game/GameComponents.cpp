@@ -4,6 +4,8 @@
 #include "engine/io/PropertyReader.h"
 #include "engine/ui/Camera.h"
 #include "game/Game.h"
+#include "game/fx/RewardConllectItem.h"
+#include "game/fx/ViewTransition.h"
 #include "game/grid/Effect_BlendCat.h"
 #include "game/grid/Grid.h"
 #include "game/grid/ItemBox.h"
@@ -31,4 +33,6 @@ void RegisterGameComponents() {
                                            [](Parlor::PopupRedMgr&, const engine::PropertyReader&) {});
     Parlor::RegisterBubbleComponents();
     Parlor::RegisterCatComponents();
+    SDKWrapper::RewardConllectItem::Register(registry);
+    SDKWrapper::ViewTransition::Register(registry);
 }
