@@ -2,9 +2,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Log.h"
-#include "framework/BinaryReader.h"
-#include "framework/BinaryWriter.h"
-#include "framework/Utility.h"
+#include "framework/data/BinaryReader.h"
+#include "framework/data/BinaryWriter.h"
+#include "framework/data/Utility.h"
 
 #include <benchmark/benchmark.h>
 
@@ -190,10 +190,10 @@ BENCHMARK(BM_UtilityLoadPlayer)->Unit(benchmark::kMicrosecond);
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
-#include "framework/DelMessageHandle.h"
-#include "framework/FWCatogery.h"
-#include "framework/MessageDispacher.h"
-#include "framework/Notification.h"
+#include "framework/data/FWCatogery.h"
+#include "framework/messages/DelMessageHandle.h"
+#include "framework/messages/MessageDispacher.h"
+#include "framework/messages/Notification.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/io/Resources.h"
 #include "engine/io/TemplateLoader.h"
 #include "engine/platform/Log.h"
-#include "framework/MessageDispacher.h"
+#include "framework/messages/MessageDispacher.h"
 #include "game/Game.h"
 #include "game/MainPanelBase.h"
 #include "game/grid/GridMgr.h"

@@ -7,7 +7,7 @@
 // FWCatogery::Compress (UTF-16LE, gzip, Base64) and checked by unpacking it again. On any failure the
 // program prints one clear line to stderr, leaves no output file behind and exits with status 1, which
 // fails the build.
-#include "framework/FWCatogery.h"
+#include "framework/data/FWCatogery.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
 #include "game/ads/AdMgr.h"
 
 #include "engine/platform/Screen.h"
-#include "framework/LanternEvent.h"
-#include "framework/Notification.h"
+#include "framework/messages/LanternEvent.h"
+#include "framework/messages/Notification.h"
 #include "game/money/TaskType.h"
 #include "sdk/ads/BannerAd.h"
 #include "sdk/ads/MixtureAd.h"

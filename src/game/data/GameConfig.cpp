@@ -1,7 +1,7 @@
 #include "game/data/GameConfig.h"
 
 #include "engine/io/JsonFields.h"
-#include "framework/FWCatogery.h"
+#include "framework/data/FWCatogery.h"
 #include "game/data/ConfigReaders.h"
 #include "game/data/Map.h"
 #include "game/data/Store.h"

@@ -2,7 +2,7 @@
 // Reading the game's bus payloads: a cat tile and a cat, by key. The game sends tiles as
 // engine::Ref<ItemBox> and cats as std::shared_ptr<Entity>; a plain ItemBox* and an Entity value are read
 // too. Null when the key is missing, holds another kind, or the tile is gone.
-#include "framework/Notification.h"
+#include "framework/messages/Notification.h"
 #include "game/data/Entity.h"
 #include "game/grid/ItemBox.h"
 

@@ -1,9 +1,9 @@
 #include "game/money/Composition.h"
 
 #include "engine/platform/Log.h"
-#include "framework/LanternEvent.h"
-#include "framework/MessageDispacher.h"
-#include "framework/Notification.h"
+#include "framework/messages/LanternEvent.h"
+#include "framework/messages/MessageDispacher.h"
+#include "framework/messages/Notification.h"
 #include "game/data/Payload.h"
 #include "game/money/GameClient.h"
 #include "sdk/net/game/GameData.h"

@@ -4,8 +4,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "framework/LanternEvent.h"
-#include "framework/Notification.h"
+#include "framework/messages/LanternEvent.h"
+#include "framework/messages/Notification.h"
 
 #include <utility>
 

@@ -1,8 +1,8 @@
 #include "game/rules/StoreService.h"
 
 #include "engine/core/Random.h"
-#include "framework/LanternEvent.h"
-#include "framework/Notification.h"
+#include "framework/messages/LanternEvent.h"
+#include "framework/messages/Notification.h"
 #include "game/Game.h"
 #include "game/data/GameConfig.h"
 #include "game/data/Store.h"

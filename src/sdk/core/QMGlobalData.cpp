@@ -3,7 +3,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/io/Preferences.h"
 #include "engine/platform/Log.h"
-#include "framework/PlayerConfig.h"
+#include "framework/data/PlayerConfig.h"
 #include "sdk/core/EventDispatcher.h"
 #include "sdk/core/QMEventConst.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/anim/Tween.h"
 #include "engine/ui/Canvas.h"
-#include "framework/ButtonClickHelper.h"
+#include "framework/ui/ButtonClickHelper.h"
 #include "sdk/ui/QMCanvas.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 // The SDK's web image loader, carried by the SDK entry's object: turns picture addresses from the servers
 // (avatars, prize and fragment icons) into sprites. Pictures are kept in memory and as PNG files in
 // "<data folder>/ImageCache", named by the MD5 of their address (see ImageCache for the rules).
-#include "framework/ImageCache.h"
+#include "framework/images/ImageCache.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"

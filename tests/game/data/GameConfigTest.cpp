@@ -1,6 +1,6 @@
 #include "game/data/GameConfig.h"
 
-#include "framework/FWCatogery.h"
+#include "framework/data/FWCatogery.h"
 #include "game/data/Map.h"
 #include "game/data/Store.h"
 #include "game/data/Strategy.h"

@@ -1,6 +1,6 @@
 #include "game/data/PlayerData.h"
 
-#include "framework/Utility.h"
+#include "framework/data/Utility.h"
 #include "support/RuntimeFixture.h"
 
 #include <gtest/gtest.h>

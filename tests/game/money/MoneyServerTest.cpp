@@ -1,7 +1,7 @@
 #include "MoneyServerTest.h"
 
 #include "devserver/GameTable.h"
-#include "framework/MessageDispacher.h"
+#include "framework/messages/MessageDispacher.h"
 #include "game/money/MoneySystem.h"
 #include "sdk/config/QMConfig.h"
 #include "sdk/core/DeviceInfo.h"

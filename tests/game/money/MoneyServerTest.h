@@ -8,8 +8,8 @@
 
 #include "devserver/GameEndpoints.h"
 #include "engine/core/Random.h"
-#include "framework/DelMessageHandle.h"
-#include "framework/Notification.h"
+#include "framework/messages/DelMessageHandle.h"
+#include "framework/messages/Notification.h"
 #include "sdk/net/GameNet.h"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 #include "game/money/StepSystem.h"
 #include "MoneyServerTest.h"
 #include "engine/core/Random.h"
-#include "framework/LanternEvent.h"
+#include "framework/messages/LanternEvent.h"
 #include "game/data/Entity.h"
 #include "game/money/Composition.h"
 #include "sdk/net/game/GameAward.h"

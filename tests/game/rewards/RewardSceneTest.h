@@ -9,7 +9,7 @@
 #include "support/ServerFixture.h"
 
 #include "engine/core/ComponentRegistry.h"
-#include "framework/ObjectArgs.h"
+#include "framework/messages/ObjectArgs.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "engine/io/Preferences.h"
 #include "engine/platform/Clock.h"
-#include "framework/Utility.h"
+#include "framework/data/Utility.h"
 #include "game/data/GameConfig.h"
 #include "game/data/Map.h"
 #include "game/rules/StoreService.h"

@@ -12,7 +12,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Network.h"
-#include "framework/MessageDispacher.h"
+#include "framework/messages/MessageDispacher.h"
 #include "game/Game.h"
 #include "game/MainPanelBase.h"
 #include "game/data/GameConfig.h"

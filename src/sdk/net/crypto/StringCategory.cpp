@@ -1,6 +1,6 @@
 #include "sdk/net/crypto/StringCategory.h"
 
-#include "framework/StringUtil.h"
+#include "framework/data/StringUtil.h"
 
 #include <array>
 #include <stdexcept>

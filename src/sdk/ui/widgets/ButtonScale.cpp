@@ -1,7 +1,7 @@
 #include "sdk/ui/widgets/ButtonScale.h"
 
 #include "engine/anim/Tween.h"
-#include "framework/EventTriggerListener.h"
+#include "framework/ui/EventTriggerListener.h"
 
 namespace QM {
 

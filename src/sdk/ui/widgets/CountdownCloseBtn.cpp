@@ -2,7 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
-#include "framework/ButtonClickHelper.h"
+#include "framework/ui/ButtonClickHelper.h"
 #include "sdk/core/Timer.h"
 
 #include <string>

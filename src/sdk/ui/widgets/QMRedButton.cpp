@@ -2,7 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Text.h"
-#include "framework/ButtonClickHelper.h"
+#include "framework/ui/ButtonClickHelper.h"
 #include "sdk/QMWithdrawEntranceView.h"
 #include "sdk/core/EventDispatcher.h"
 #include "sdk/core/QMEventConst.h"

@@ -10,7 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/MaterialPropertyBag.h"
 #include "engine/ui/input/InputDriver.h"
-#include "framework/ButtonClickHelper.h"
+#include "framework/ui/ButtonClickHelper.h"
 #include "sdk/ui/widgets/CircleGuidance.h"
 #include "sdk/ui/widgets/GuidanceEventPenetrate.h"
 

@@ -10,7 +10,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/input/InputDriver.h"
-#include "framework/EventTriggerListener.h"
+#include "framework/ui/EventTriggerListener.h"
 #include "sdk/ui/widgets/BounceTween.h"
 #include "sdk/ui/widgets/ButtonScale.h"
 #include "sdk/ui/widgets/FadeTween.h"

@@ -1,9 +1,0 @@
-#include "framework/SetPropertyUtilityExt.h"
-
-bool SetPropertyUtilityExt::SetColor(engine::Color& currentValue, engine::Color newValue) {
-    if (currentValue.r == newValue.r && currentValue.g == newValue.g && currentValue.b == newValue.b &&
-        currentValue.a == newValue.a)
-        return false;
-    currentValue = newValue;
-    return true;
-}

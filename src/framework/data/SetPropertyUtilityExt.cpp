@@ -1,0 +1,9 @@
+#include "framework/data/SetPropertyUtilityExt.h"
+
+bool SetPropertyUtilityExt::SetColor(engine::Color& currentValue, engine::Color newValue) {
+    if (currentValue.r == newValue.r && currentValue.g == newValue.g && currentValue.b == newValue.b &&
+        currentValue.a == newValue.a)
+        return false;
+    currentValue = newValue;
+    return true;
+}
