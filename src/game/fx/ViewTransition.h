@@ -33,6 +33,10 @@ class ViewTransition : public engine::Component {
         PupEffectType = 6,
     };
 
+    ViewTransition() = default;
+    // A copy takes the preset only: the tweens and the resting transform belong to the original.
+    ViewTransition(const ViewTransition& o) : engine::Component(o), m_ViewType(o.m_ViewType) {}
+
     // The preset; a value outside the enumeration plays nothing.
     TransitionType m_ViewType = TransitionType::MoveType;
 

@@ -108,6 +108,8 @@ void NoOperation::Update(float) {
 }
 
 void NoOperation::ShowHint() {
+    // GetUser can re-arm the watch while a hint shows: the new hint replaces it.
+    HideHint();
     Parlor::DataService* data = Data();
     if (!data || !data->playerData()) return;
     std::vector<std::shared_ptr<Parlor::Entity>> cats;

@@ -169,6 +169,32 @@ TEST_F(ViewTransitionTest, SwitchingTheComponentOnReplaysFromTheRestingValues) {
     EXPECT_NEAR(Y(), 2.0f, 1e-4f);
 }
 
+// A copy of a playing view (a list row cloned from a shown one) plays on its own: its enabling stops
+// nothing of the original, and it rests where it was when it was first shown.
+TEST_F(ViewTransitionTest, ACopyOfAPlayingViewLeavesTheOriginalPlaying) {
+    ViewTransition& original = Make(Type::RotateType);
+    obj->SetActive(true);
+    Step(0.75);
+    ASSERT_EQ(original.RunningTweens(), 1u);
+
+    const float copiedAt = obj->Transform().LocalEulerAngles().z;
+    engine::SceneObject* copy = rt().GetScene().Clone(*obj, nullptr);
+    ASSERT_NE(copy, nullptr);
+    auto* copied = copy->Get<ViewTransition>();
+    ASSERT_NE(copied, nullptr);
+    StepFrames(1);
+    EXPECT_EQ(original.RunningTweens(), 1u);
+    EXPECT_EQ(copied->RunningTweens(), 1u);
+    const float before = obj->Transform().LocalEulerAngles().z;
+    Step(0.3);
+    EXPECT_GT(obj->Transform().LocalEulerAngles().z, before + 20) << "the original turns on";
+
+    copy->SetActive(false);
+    EXPECT_EQ(copied->RunningTweens(), 0u);
+    EXPECT_EQ(original.RunningTweens(), 1u);
+    EXPECT_NEAR(copy->Transform().LocalEulerAngles().z, copiedAt, 1e-3f);
+}
+
 TEST_F(ViewTransitionTest, TemplatesNameThePresetOrGiveItsNumber) {
     host::RegisterHostComponents();
     const std::pair<nlohmann::json, int> cases[] = {{"RotateType", 3}, {"PupEffectType", 6}, {5, 5}, {9, 9}};

@@ -296,6 +296,30 @@ TEST_F(NoOperationTest, AHintWhileATileIsHeldPointsAtItsEmptyCell) {
     ExpectAtRest(*TileIn(5));
 }
 
+// GetUser while a hint shows re-arms the watch, so the hint is shown again at once: the first hint's
+// slide and pulses must not outlive the next touch.
+TEST_F(NoOperationTest, GetUserWhileAHintShowsLeavesNothingRunningAfterTheNextTouch) {
+    Begin(3, {{0, 2}, {5, 2}, {6, 9}});
+    ASSERT_TRUE(UntilHint(7));
+    Step(0.3);
+    watcher->GetUser();
+    StepFrames(1);
+    ASSERT_TRUE(HandShown());
+    Step(0.3);
+
+    Touch();
+    EXPECT_FALSE(HandShown());
+    const Vec3 handAt = WorldOf(*hand);
+    Step(0.5);
+    EXPECT_TRUE(PulsingCells().empty());
+    for (int cell : {0, 5}) {
+        SCOPED_TRACE("cell " + std::to_string(cell));
+        ASSERT_NE(TileIn(cell), nullptr);
+        ExpectAtRest(*TileIn(cell));
+    }
+    EXPECT_LT(Distance(WorldOf(*hand), handAt), 1e-3f) << "the hidden hand keeps sliding";
+}
+
 TEST_F(NoOperationTest, RegistersAsTheMainScreensWatcherUntilDestroyed) {
     Begin(3);
     EXPECT_EQ(Parlor::MainPanelBase::noOperat.Get(), watcher);

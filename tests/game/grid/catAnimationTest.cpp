@@ -10,9 +10,12 @@
 #include "framework/messages/LanternEvent.h"
 #include "framework/messages/MessageDispacher.h"
 #include "framework/messages/Notification.h"
+#include "game/Game.h"
 #include "game/MainPanelBase.h"
 #include "game/data/Entity.h"
+#include "game/data/GameConfig.h"
 #include "game/data/PlayerData.h"
+#include "game/data/Store.h"
 #include "game/grid/catAnimation.h"
 #include "game/rewards/BubbleAwardObj.h"
 #include "sdk/net/game/GameAward.h"
@@ -270,6 +273,21 @@ TEST_F(CatAnimationTest, ModelsLoadByIconAtTheirScaleAndAMissingModelLeavesNone)
     heard.clear();
     cat->SetCatImage();
     EXPECT_TRUE(HeardOf(LanternEvent::InTheCat).empty());
+}
+
+TEST_F(CatAnimationTest, EveryCatalogueCatHasItsWalkingModel) {
+    Open();
+    auto store = Parlor::Game::instance()->gameConfig()->GetConfig<Parlor::Store>();
+    ASSERT_NE(store, nullptr);
+    ASSERT_FALSE(store->storeConfigs.empty());
+    for (const auto& entry : store->storeConfigs) {
+        SCOPED_TRACE(entry->icon);
+        engine::SceneObject* model = cat->LoadCat(entry->icon);
+        ASSERT_NE(model, nullptr);
+        auto* skeleton = model->Get<engine::SkeletonAnimation>();
+        ASSERT_NE(skeleton, nullptr);
+        for (const char* animation : {"run", "move", "walk"}) EXPECT_TRUE(skeleton->HasAnimation(animation));
+    }
 }
 
 TEST_F(CatAnimationTest, WithoutAWalkingCatTheCatIsHiddenWhenTheMainScreenFirstShows) {

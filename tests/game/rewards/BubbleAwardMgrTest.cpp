@@ -13,6 +13,7 @@
 #include "game/Timer.h"
 #include "game/data/Entity.h"
 #include "game/data/PlayerData.h"
+#include "game/fx/RewardCollectMgr.h"
 #include "game/grid/catAnimation.h"
 #include "game/rewards/BubbleAwardMgr.h"
 #include "game/rewards/BubbleAwardObj.h"
@@ -437,6 +438,8 @@ TEST_F(VideoBubbleTest, TheAmountOpensWhenTheVideoClosesAfterTheClaimWasPaid) {
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(Amounts().empty());
     EXPECT_FLOAT_EQ(mgr->redAmountCount, 1520.5f);
+    // Each award flies to its counter: ten icons apiece.
+    EXPECT_EQ(SDKWrapper::RewardCollectMgr::instance().InFlight(), 20u);
     Step(6);
     EXPECT_EQ(Amounts(), std::vector<std::string>{"1520.5"});
     EXPECT_TRUE(Sent(kFinished, "GameBubble")[0]["extensions"].is_null());
