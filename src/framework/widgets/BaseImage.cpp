@@ -15,13 +15,18 @@ void BaseImage::SetOverrideSprite(engine::SpritePtr value) {
 }
 
 std::shared_ptr<const engine::Texture> BaseImage::mainTexture() const {
-    if (!activeSprite()) return WhiteTexture();
-    return nullptr;
+    const engine::SpritePtr& s = activeSprite();
+    if (!s) return WhiteTexture();
+    return s->texture;
 }
 
 engine::Vec4 BaseImage::outerUV() const {
-    if (!activeSprite()) return {};
-    return {0, 0, 1, 1};
+    const engine::SpritePtr& s = activeSprite();
+    if (!s) return {};
+    if (!s->texture || !s->texture->IsValid()) return {0, 0, 1, 1};
+    const float w = static_cast<float>(s->texture->width);
+    const float h = static_cast<float>(s->texture->height);
+    return {s->rect.x / w, s->rect.y / h, s->rect.xMax() / w, s->rect.yMax() / h};
 }
 
 float BaseImage::pixelsPerUnit() const {

@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/io/Resources.h"
+#include "engine/io/Texture.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,6 +238,23 @@ TEST_F(ListWidgetsTest, BaseImageSizesTextureAndDirtyMarks) {
     EXPECT_EQ(image->dirtyCount(), marks + 3);
     StepFrames(1);
     EXPECT_FALSE(image->IsVerticesDirty());
+}
+
+TEST_F(ListWidgetsTest, BaseImageReportsTheTextureAndPartOfASpriteMadeAtRunTime) {
+    SceneObject* o = rt().GetScene().CreateObject("Image", canvas);
+    auto* image = o->Add<BaseImage>();
+    auto texture = std::make_shared<const engine::Texture>(
+        engine::Texture{4, 2, std::vector<std::uint8_t>(4 * 2 * 4, 255)});
+    // The right half of the texture, as a downloaded avatar's sprite would be cut.
+    image->SetSprite(engine::Sprite::FromTexture(texture, {2, 0, 2, 2}, {0, 0}));
+    ASSERT_TRUE(image->sprite());
+    EXPECT_EQ(image->mainTexture(), texture);
+    EXPECT_EQ(image->outerUV(), (engine::Vec4{0.5f, 0, 1, 1}));
+
+    // A sprite of the manifest has no pixels in the runtime: no texture, the whole of it.
+    image->SetSprite(ResManager::Instance().LoadSprite("avatar"));
+    EXPECT_EQ(image->mainTexture(), nullptr);
+    EXPECT_EQ(image->outerUV(), (engine::Vec4{0, 0, 1, 1}));
 }
 
 struct MeshCase {
