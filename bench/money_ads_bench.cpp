@@ -43,6 +43,8 @@
 #include "sdk/ui/QMLoadingView.h"
 #include "sdk/ui/QMToastView.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -61,19 +63,13 @@
 
 namespace {
 
-// A benchmark's world, or null with the benchmark skipped when it cannot be set up.
-template <class World> std::unique_ptr<World> Make(benchmark::State& state) {
-    try {
-        return std::make_unique<World>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return nullptr;
-    }
-}
-
 namespace fs = std::filesystem;
 
-constexpr float kFrame = 1.0f / 60;
+using bench::FrameUntil;
+using bench::kFrame;
+using bench::Make;
+using bench::SecondsOf;
+
 constexpr const char* kLanternCat = "GameLanternCat";
 
 fs::path ResourcesRoot() { return fs::path(LC_SOURCE_DIR) / "resources"; }
@@ -82,31 +78,10 @@ void UseManualClock(engine::Runtime& rt) {
     rt.GetClock().SetManual(engine::DateTime(2024, 5, 6, 10, 0, 0), engine::Clock::ManualZone::Utc);
 }
 
-// One frame, then a short real wait when `done` is still false: the loop of a client waiting on the
-// local server.
-template <class Done> bool FrameUntil(engine::Runtime& rt, Done done, double timeoutSeconds = 5) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                            std::chrono::duration<double>(timeoutSeconds));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        rt.Frame(kFrame);
-        if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(20));
-    }
-    return true;
-}
-
 // Frames with the same short waits for `seconds` of real time.
 void FrameFor(engine::Runtime& rt, double seconds) {
     FrameUntil(
         rt, [] { return false; }, seconds);
-}
-
-// The real seconds `work` takes: for the view operations of a few microseconds, whose set-up between
-// iterations is excluded this way rather than by pausing the timer (which costs about as much as they do).
-template <class Work> double SecondsOf(Work work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // --- 1. The money system's start -------------------------------------------------------------------

@@ -47,6 +47,8 @@
 #include "sdk/ui/list/IUListItemView.h"
 #include "sdk/ui/list/UListView.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <any>
@@ -63,65 +65,20 @@
 
 namespace fx_bench {
 
-namespace fs = std::filesystem;
+using bench::kFrame;
+using bench::Make;
+using bench::SecondsOf;
 
-constexpr float kFrame = 1.0f / 60;
-
-template <class Work> double SecondsOf(Work work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The start scene past the game's start step, without the SDK entry, with the main screen open.
-class FxWorld {
+// The start scene with the main screen open.
+class FxWorld : public bench::StartScene {
   public:
-    FxWorld() {
-        engine::Log::SetConsole(false);
-        MessageDispacher::Instance().Clear();
-        std::string pattern = (fs::temp_directory_path() / "lanterncat-fx-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary data folder");
-        folder_ = pattern;
-        engine::RuntimeOptions options;
-        options.dataFolder = folder_;
-        rt_ = std::make_unique<engine::Runtime>(options);
-        rt_->GetResources().SetRoot(fs::path(LC_SOURCE_DIR) / "resources");
-        rt_->GetClock().SetManual(engine::DateTime(2024, 5, 6, 10, 0, 0), engine::Clock::ManualZone::Utc);
-        host::RegisterHostComponents();
-        if (!host::LoadStartScene(*rt_)) throw std::runtime_error("the start scene did not load");
-        if (engine::SceneObject* sdk = rt_->GetScene().FindByName("QMSDK", true))
-            rt_->GetScene().Destroy(sdk);
-        for (int i = 0; i < 3; ++i) rt_->Frame(kFrame);
-        engine::Log::SetEnabled(false);
+    FxWorld() : StartScene("lanterncat-fx-bench") {
         if (!UIManager::Instance().OpenUI(EnumUI::MainPanel)) throw std::runtime_error("no main screen");
-        rt_->Frame(kFrame);
+        Frames(1);
     }
-    ~FxWorld() {
-        MessageDispacher::Instance().Clear();
-        rt_.reset();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-        engine::Log::SetEnabled(true);
-    }
-    engine::Runtime& rt() { return *rt_; }
     // Frames until every icon has landed and the label has hidden again.
-    void Finish() {
-        for (int i = 0; i < 160; ++i) rt_->Frame(kFrame);
-    }
-
-  private:
-    fs::path folder_;
-    std::unique_ptr<engine::Runtime> rt_;
+    void Finish() { Frames(160); }
 };
-
-template <class World> std::unique_ptr<World> Make(benchmark::State& state) {
-    try {
-        return std::make_unique<World>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return nullptr;
-    }
-}
 
 const engine::Vec3 kFrom{0.5f, 1.0f, -100};
 
@@ -171,30 +128,11 @@ namespace image_bench {
 
 namespace fs = std::filesystem;
 
-constexpr float kFrame = 1.0f / 60;
+using bench::FrameUntil;
+using bench::kFrame;
+using bench::Make;
+
 constexpr const char* kPicture = "avatar.png";
-
-// A benchmark's world, or null with the benchmark skipped when it cannot be set up.
-template <class World> std::unique_ptr<World> Make(benchmark::State& state) {
-    try {
-        return std::make_unique<World>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return nullptr;
-    }
-}
-
-// Frames until `done` holds, with a short real wait between them: a client waiting on the local server.
-template <class Done> bool FrameUntil(engine::Runtime& rt, Done done, double timeoutSeconds = 5) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                            std::chrono::duration<double>(timeoutSeconds));
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        rt.Frame(kFrame);
-        if (!done()) std::this_thread::sleep_for(std::chrono::microseconds(20));
-    }
-    return true;
-}
 
 // A runtime on a fresh temporary data folder, the local server with the built-in endpoints and one web
 // image manager.
@@ -374,7 +312,7 @@ BENCHMARK(BM_EncodeAndWriteCacheFile)->Unit(benchmark::kMicrosecond)->UseRealTim
 
 namespace list_bench {
 
-constexpr float kFrame = 1.0f / 60;
+using bench::kFrame;
 constexpr int kItems = 1000;
 constexpr float kStep = 110; // row height + spacing
 
@@ -470,50 +408,23 @@ BENCHMARK(BM_ListScrollWithinRow)->Unit(benchmark::kMicrosecond);
 
 namespace frame_bench {
 
-namespace fs = std::filesystem;
+using bench::kFrame;
+using bench::Make;
 
-constexpr float kFrame = 1.0f / 60;
 // Frames per measured run: 50 s of game time, inside the 60 s the cat sways after a petting.
 constexpr int kFrames = 3000;
 // A new fly effect every 1.5 s: each lasts about 1.3 s, so one is nearly always in flight.
 constexpr int kFramesPerPlay = 90;
 
-// The start scene past the game's start step, without the SDK entry (no network), the log off.
-class World {
+// The start scene past the game's start step.
+class World : public bench::StartScene {
   public:
-    World() {
-        engine::Log::SetConsole(false);
-        MessageDispacher::Instance().Clear();
-        std::string pattern = (fs::temp_directory_path() / "lanterncat-frame-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary data folder");
-        folder_ = pattern;
-        engine::RuntimeOptions options;
-        options.dataFolder = folder_;
-        rt_ = std::make_unique<engine::Runtime>(options);
-        rt_->GetResources().SetRoot(fs::path(LC_SOURCE_DIR) / "resources");
-        rt_->GetClock().SetManual(engine::DateTime(2024, 5, 6, 10, 0, 0), engine::Clock::ManualZone::Utc);
-        host::RegisterHostComponents();
-        if (!host::LoadStartScene(*rt_)) throw std::runtime_error("the start scene did not load");
-        if (engine::SceneObject* sdk = rt_->GetScene().FindByName("QMSDK", true))
-            rt_->GetScene().Destroy(sdk);
-        for (int i = 0; i < 3; ++i) rt_->Frame(kFrame);
-        engine::Log::SetEnabled(false);
+    World() : StartScene("lanterncat-frame-bench") {
         Parlor::Game* game = Parlor::Game::instance();
         if (!game || !game->dataService() || !game->dataService()->playerData())
             throw std::runtime_error("the game did not start");
     }
-    ~World() {
-        MessageDispacher::Instance().Clear();
-        rt_.reset();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-        engine::Log::SetEnabled(true);
-    }
-    engine::Runtime& rt() { return *rt_; }
     Parlor::PlayerData& player() { return *Parlor::Game::instance()->dataService()->playerData(); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) rt_->Frame(kFrame);
-    }
     // Catalogue cats of these levels in cells 0, 1, ...
     void Cats(std::initializer_list<int> levels) {
         auto& store = *Parlor::Game::instance()->storeService();
@@ -527,8 +438,8 @@ class World {
     }
     engine::SceneObject& MainScreen() {
         if (!UIManager::Instance().OpenUI(EnumUI::MainPanel)) throw std::runtime_error("no main screen");
-        rt_->Frame(kFrame);
-        engine::SceneObject* screen = rt_->GetScene().FindByName("MainPanel", true);
+        Frames(1);
+        engine::SceneObject* screen = rt().GetScene().FindByName("MainPanel", true);
         if (!screen) throw std::runtime_error("the main screen is not in the scene");
         return *screen;
     }
@@ -538,20 +449,7 @@ class World {
         if (!c) throw std::runtime_error(std::string("no component on ") + path);
         return *c;
     }
-
-  private:
-    fs::path folder_;
-    std::unique_ptr<engine::Runtime> rt_;
 };
-
-template <class W> std::unique_ptr<W> Make(benchmark::State& state) {
-    try {
-        return std::make_unique<W>();
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-        return nullptr;
-    }
-}
 
 void BM_MainScreenFrameBusy(benchmark::State& state) {
     auto world = Make<World>(state);
