@@ -11,6 +11,7 @@
 #include "framework/FrameworkComponents.h"
 #include "game/GameComponents.h"
 #include "host/DemoTitleButton.h"
+#include "screens/ScreenComponents.h"
 #include "sdk/SdkComponents.h"
 
 #include <nlohmann/json.hpp>
@@ -31,6 +32,7 @@ void RegisterHostComponents() {
     RegisterFrameworkComponents();
     RegisterSdkComponents();
     RegisterGameComponents();
+    RegisterScreenComponents();
     RegisterHostComponents(engine::ComponentRegistry::Global());
 }
 
