@@ -1,9 +1,21 @@
 #include "screens/ScreenComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/SceneObject.h"
 #include "engine/io/PropertyReader.h"
+#include "engine/ui/widgets/Toggle.h"
+#include "framework/FrameworkComponents.h"
+#include "screens/login/WeChatLogInPanel.h"
 
 void RegisterScreenComponents() {
-    [[maybe_unused]] auto& registry = engine::ComponentRegistry::Global();
+    auto& registry = engine::ComponentRegistry::Global();
     // Each panel registers here, in the order the panels were added.
+    registry.Register<WeChatLogInPanel>("WeChatLogInPanel",
+                                        [](WeChatLogInPanel& c, const engine::PropertyReader& p) {
+                                            LoadUIPanelProperties(c, p);
+                                            c.btnWeChatLogIn = p.Object("btnWeChatLogIn");
+                                            c.toggle = p.Component<engine::Toggle>("toggle");
+                                            c.btnUserAgreement = p.Object("btnUserAgreement");
+                                            c.btnPrivacyPolicy = p.Object("btnPrivacyPolicy");
+                                        });
 }
