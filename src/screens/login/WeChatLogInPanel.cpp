@@ -47,7 +47,7 @@ void WeChatLogInPanel::Start() {
 }
 
 void WeChatLogInPanel::WeChatLogIn() {
-    if (signInPending_) return;
+    if (SignInPending()) return;
     engine::Toggle* box = toggle.Get();
     if (!box || !box->isOn()) {
         ShowTip(kTickTheBoxTip);
@@ -60,7 +60,7 @@ void WeChatLogInPanel::WeChatLogIn() {
         return;
     }
     signInPending_ = true;
-    timeout_ = StartRoutine(PendingTimeout());
+    pendingSince_ = Now();
     engine::Ref<WeChatLogInPanel> self(this);
     sdk->InitWithWX(
         [self](bool success, std::shared_ptr<QM::UserInfo> user) { OnSignedIn(self, success, user); });
@@ -69,7 +69,7 @@ void WeChatLogInPanel::WeChatLogIn() {
 void WeChatLogInPanel::OnSignedIn(const engine::Ref<WeChatLogInPanel>& self, bool success,
                                   const std::shared_ptr<QM::UserInfo>& user) {
     WeChatLogInPanel* panel = self.Get();
-    if (panel) panel->EndPending();
+    if (panel) panel->signInPending_ = false;
     if (!success || !user) {
         if (panel) ShowTip(kSignInFailedTip);
         return;
@@ -90,21 +90,19 @@ void WeChatLogInPanel::OnSignedIn(const engine::Ref<WeChatLogInPanel>& self, boo
     message.Send();
 }
 
-void WeChatLogInPanel::EndPending() {
-    signInPending_ = false;
-    timeout_.Stop();
+bool WeChatLogInPanel::SignInPending() const {
+    return signInPending_ && Now() - pendingSince_ < kPendingTimeoutSeconds;
 }
 
-engine::Routine WeChatLogInPanel::PendingTimeout() {
-    co_await engine::WaitRealtime{kPendingTimeoutSeconds};
-    engine::Log::Warning(std::string(kLogTag) + "no answer to the WeChat sign-in; the button works again");
-    signInPending_ = false;
+double WeChatLogInPanel::Now() {
+    engine::Runtime* rt = engine::Runtime::Current();
+    return rt ? rt->Time().realtimeSinceStartup : 0;
 }
 
 void WeChatLogInPanel::OnPause(bool paused) {
     UIPanel::OnPause(paused);
     // Back from WeChat: an answer may still come, but the button must not stay dead without one.
-    if (!paused && signInPending_) EndPending();
+    if (!paused) signInPending_ = false;
 }
 
 void WeChatLogInPanel::UserAgreement() { OpenAgreement(kUserAgreementPath); }

@@ -13,7 +13,6 @@
 #include "framework/ui/UIPanel.h"
 
 #include "engine/core/Object.h"
-#include "engine/core/Routine.h"
 
 #include <memory>
 #include <optional>
@@ -51,8 +50,8 @@ class WeChatLogInPanel : public UIPanel {
     void UserAgreement();
     void PrivacyPolicy();
 
-    // A sign-in was asked of the SDK and has not ended yet.
-    bool SignInPending() const { return signInPending_; }
+    // A sign-in was asked of the SDK, has had no answer and is less than a minute old.
+    bool SignInPending() const;
 
     // The page address: the base address of resources/app.json followed by `path`; nothing (an error
     // logged) when the setting is missing or not an https address.
@@ -69,12 +68,13 @@ class WeChatLogInPanel : public UIPanel {
 
   private:
     void OpenAgreement(const char* path);
-    void EndPending();
-    engine::Routine PendingTimeout();
+    static double Now();
     // The SDK's answer; `self` is empty when the panel is gone.
     static void OnSignedIn(const engine::Ref<WeChatLogInPanel>& self, bool success,
                            const std::shared_ptr<QM::UserInfo>& user);
 
     bool signInPending_ = false;
-    engine::RoutineHandle timeout_;
+    // Real time of the pending sign-in's start. Checked on demand rather than by a timer, so a panel that
+    // was hidden while waiting cannot keep a stale pending state.
+    double pendingSince_ = 0;
 };
