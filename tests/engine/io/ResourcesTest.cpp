@@ -241,4 +241,13 @@ TEST(ResourcesShippedTest, ManifestsOfTheGameLoadWithoutErrors) {
         if (e.type != LogType::Info) ADD_FAILURE() << e.message;
 }
 
+// The screens play these two clips: every button tap and every reward dialog.
+TEST(ResourcesShippedTest, TheScreensClipsAreInTheAudioManifest) {
+    Runtime rt;
+    Resources& res = rt.GetResources();
+    res.SetRoot(std::string(LC_SOURCE_DIR) + "/resources");
+    for (const char* clip : {"music/通用按钮点击音效", "music/恭喜获得奖励音效"})
+        EXPECT_NE(res.LoadAudio(clip), nullptr) << clip;
+}
+
 } // namespace

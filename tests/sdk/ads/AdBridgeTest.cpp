@@ -10,6 +10,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/io/Preferences.h"
 #include "engine/platform/JavaBridge.h"
+#include "sdk/SDKMananger.h"
 #include "sdk/ads/AppWallAd.h"
 #include "sdk/ads/BannerAd.h"
 #include "sdk/ads/EventTrackCategory.h"
@@ -398,6 +399,38 @@ TEST_F(AdBridgeTest, TrackBeforeAnyInitBringsTheBridgeUpAndSendsTheEvent) {
                                               std::pair<std::string, std::string>{"reason", "quiet-value"}));
     EXPECT_TRUE(log().Contains("Track level_start"));
     EXPECT_FALSE(log().Contains("quiet-value"));
+}
+
+// An event without parameters reaches the Java side with an empty parameter text, not "{}"; an explicit
+// map, even an empty one, is sent as a JSON object. The facade's single-key Track is the common case.
+TEST_F(AdBridgeTest, AnEventWithoutParametersSendsAnEmptyParameterText) {
+    java = std::make_unique<testing_support::JavaFixture>(rt());
+    SdkMgr::Init();
+    struct Case {
+        const char* name;
+        std::function<void()> track;
+        const char* paramsText;
+    };
+    const Case cases[] = {
+        {"bare", [] { QM::EventTrackCategory::Track("bare"); }, ""},
+        {"bare_tracker", [] { QM::EventTrackCategory::Track(SdkMgr::EventTracker.Get(), "bare_tracker"); },
+         ""},
+        {"empty_map", [] { QM::EventTrackCategory::Track("empty_map", QM::TextDict{}); }, "{}"},
+        {"one",
+         [] {
+             QM::EventTrackCategory::Track("one", QM::TextDict{{"k", "v"}});
+         },
+         R"({"k":"v"})"},
+        {"facade", [] { SDKMananger::instance().Track("facade"); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.track();
+        const auto events = java->Events(c.name);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].paramsText, c.paramsText);
+        EXPECT_TRUE(events[0].paramsValid);
+    }
 }
 
 TEST_F(AdBridgeTest, AnExistingSdkMgrObjectIsAdoptedOnce) {
