@@ -6,6 +6,9 @@
 #include "engine/ui/widgets/Toggle.h"
 #include "framework/FrameworkComponents.h"
 #include "screens/login/WeChatLogInPanel.h"
+#include "screens/popup/PopupCashShowPanel.h"
+#include "screens/popup/PopupPanel.h"
+#include "screens/popup/PopupShowPanel.h"
 
 void RegisterScreenComponents() {
     auto& registry = engine::ComponentRegistry::Global();
@@ -18,4 +21,7 @@ void RegisterScreenComponents() {
                                             c.btnUserAgreement = p.Object("btnUserAgreement");
                                             c.btnPrivacyPolicy = p.Object("btnPrivacyPolicy");
                                         });
+    Parlor::PopupPanel::Register(registry);
+    PopupShowPanel::Register(registry);
+    PopupCashShowPanel::Register(registry);
 }

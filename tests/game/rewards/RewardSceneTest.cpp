@@ -63,9 +63,11 @@ void RewardSceneTest::TearDown() {
 void RewardSceneTest::Begin(int leve, double showSeconds) {
     StartGame();
     registry = engine::ComponentRegistry::Global();
-    registry.Register<RecordingPanel>("UIPanel", [](RecordingPanel& c, const engine::PropertyReader& p) {
-        c.layerIndex = p.Int("layerIndex", c.layerIndex);
-    });
+    // The placeholders and the screens that already have their own class.
+    for (const char* type : {"UIPanel", "Parlor::PopupPanel", "PopupShowPanel", "PopupCashShowPanel"})
+        registry.Register<RecordingPanel>(type, [](RecordingPanel& c, const engine::PropertyReader& p) {
+            c.layerIndex = p.Int("layerIndex", c.layerIndex);
+        });
     rt().GetResources().SetRegistry(registry);
 
     QM::QMConfig::OverrideServerUrls(server.BaseUrl());

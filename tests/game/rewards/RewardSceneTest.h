@@ -2,8 +2,8 @@
 // Base of the tests of the main screen's reward triggers (bubbles, the walking cat): the game on its
 // start scene, the real main-screen template opened through the panel manager, the game-reward client
 // talking to a local reward server with the built-in game table, and the simulated Java side for the
-// videos. Every placeholder screen records the arguments it is opened with, so that a test can check
-// which dialog a tap asked for.
+// videos. Every placeholder screen, and each screen with a class of its own that Begin lists, records the
+// arguments it is opened with, so that a test can check which dialog a tap asked for.
 #include "game/GameSceneFixture.h"
 #include "support/JavaFixture.h"
 #include "support/ServerFixture.h"
