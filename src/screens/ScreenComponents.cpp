@@ -6,6 +6,7 @@
 #include "engine/ui/Text.h"
 #include "framework/FrameworkComponents.h"
 #include "screens/common/TipsPanel.h"
+#include "screens/login/LoadingPanel.h"
 
 void RegisterScreenComponents() {
     [[maybe_unused]] auto& registry = engine::ComponentRegistry::Global();
@@ -16,4 +17,8 @@ void RegisterScreenComponents() {
                                              c.imagebg = p.Component<engine::Image>("imagebg");
                                              c.tipsText = p.Component<engine::Text>("tipsText");
                                          });
+    registry.Register<LoadingPanel>("LoadingPanel", [](LoadingPanel& c, const engine::PropertyReader& p) {
+        LoadUIPanelProperties(c, p);
+        c.ImageSlider = p.Component<engine::Image>("ImageSlider");
+    });
 }
