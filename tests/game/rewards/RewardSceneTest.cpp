@@ -63,9 +63,11 @@ void RewardSceneTest::TearDown() {
 void RewardSceneTest::Begin(int leve, double showSeconds) {
     StartGame();
     registry = engine::ComponentRegistry::Global();
-    registry.Register<RecordingPanel>("UIPanel", [](RecordingPanel& c, const engine::PropertyReader& p) {
-        c.layerIndex = p.Int("layerIndex", c.layerIndex);
-    });
+    // Placeholders and the tip screen alike: the tests read what each was fed.
+    for (const char* type : {"UIPanel", "Parlor::TipsPanel"})
+        registry.Register<RecordingPanel>(type, [](RecordingPanel& c, const engine::PropertyReader& p) {
+            c.layerIndex = p.Int("layerIndex", c.layerIndex);
+        });
     rt().GetResources().SetRegistry(registry);
 
     QM::QMConfig::OverrideServerUrls(server.BaseUrl());
