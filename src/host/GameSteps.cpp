@@ -177,6 +177,12 @@ void Open(ScriptContext&, const ParsedStep& s) {
         throw StepError("screen " + s.Text(0) + " did not open");
 }
 
+// The tip screen with a message, as the screens show theirs.
+void Tip(ScriptContext&, const ParsedStep& s) {
+    if (!UIManager::Instance().OpenUI(EnumUI::ShowTips, ObjectArgs{s.Text(0)}))
+        throw StepError("the tip screen did not open");
+}
+
 // The game's data service once the game's start step has run (the grid exists then).
 Parlor::DataService& StartedData() {
     Parlor::Game* game = Parlor::Game::instance();
@@ -265,6 +271,7 @@ std::vector<StepDef> Steps() {
         {"view", "WORD:kind", View},
         {"view-off", "WORD:kind", ViewOff},
         {"open", "WORD:id", Open},
+        {"tip", "STRING:text", Tip},
         {"player", "cats WORD:levels", PlayerCats},
         {"player", "walk WORD:cell|none", PlayerWalk},
         {"player", "leve|firstLogin|count|drawAwardCount WORD:value", PlayerField},

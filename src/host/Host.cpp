@@ -80,6 +80,23 @@ nlohmann::json ReadJsonResource(engine::Runtime& rt, const char* path) {
     return j;
 }
 
+// The JSON object in `path`; false with the reason when the file cannot be read or holds something else.
+bool ReadJsonObjectFile(const std::filesystem::path& path, nlohmann::json& out, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path.string() + " cannot be read";
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    out = nlohmann::json::parse(text.str(), nullptr, false);
+    if (out.is_discarded() || !out.is_object()) {
+        error = path.string() + " is not a JSON object";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Host::Host(HostOptions options, std::ostream& out, std::ostream& err, const std::atomic<bool>* stop)
@@ -192,7 +209,17 @@ int Host::Run() {
     RegisterServerSteps();
     RegisterGameSteps();
     ResetGameSteps();
-    java_sim::AttachTo(runtime, ReadJsonResource(runtime, "javasim.json"));
+    nlohmann::json javaSettings;
+    if (options_.javaSettings) {
+        std::string error;
+        if (!ReadJsonObjectFile(*options_.javaSettings, javaSettings, error)) {
+            err << "lanterncat: --java-settings: " << error << "\n";
+            return kExitUsage;
+        }
+    } else {
+        javaSettings = ReadJsonResource(runtime, "javasim.json");
+    }
+    java_sim::AttachTo(runtime, javaSettings);
 
     RegisterHostComponents();
     if (!LoadStartScene(runtime)) {

@@ -92,7 +92,7 @@ OptionsResult ParseHostOptions(std::span<const std::string_view> args, const Env
         } else if (name == "--fast") {
             if (!flag(o.fast)) return r;
         } else if (name == "--data" || name == "--resources" || name == "--script" ||
-                   name == "--server-settings") {
+                   name == "--server-settings" || name == "--java-settings") {
             auto v = value();
             if (!v) return r;
             if (v->empty()) return bad(*v, "a path");
@@ -103,6 +103,8 @@ OptionsResult ParseHostOptions(std::span<const std::string_view> args, const Env
                 o.resourcesDir = std::filesystem::path(*v);
             } else if (name == "--server-settings") {
                 o.serverSettings = std::filesystem::path(*v);
+            } else if (name == "--java-settings") {
+                o.javaSettings = std::filesystem::path(*v);
             } else {
                 o.script = std::filesystem::path(*v);
             }
@@ -184,6 +186,9 @@ std::string HostUsage() {
            "  --server-settings FILE\n"
            "                    JSON object of settings for the in-process server, over the\n"
            "                    ones taken from the SDK configuration\n"
+           "  --java-settings FILE\n"
+           "                    JSON object of settings for the simulated Java side, instead\n"
+           "                    of resources/javasim.json\n"
            "  --help            this text\n"
            "\n"
            "Exit status: 0 done, 1 a script step failed, 2 bad options or unreadable script.\n";

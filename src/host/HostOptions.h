@@ -30,6 +30,8 @@ struct HostOptions {
     std::optional<std::string> server;
     // A JSON object of settings for the in-process server, over the ones the host sets itself.
     std::optional<std::filesystem::path> serverSettings;
+    // A JSON object of settings for the simulated Java side, instead of resources/javasim.json.
+    std::optional<std::filesystem::path> javaSettings;
     bool help = false;
 };
 

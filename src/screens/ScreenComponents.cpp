@@ -3,8 +3,12 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/SceneObject.h"
 #include "engine/io/PropertyReader.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/widgets/Toggle.h"
 #include "framework/FrameworkComponents.h"
+#include "screens/common/TipsPanel.h"
+#include "screens/login/LoadingPanel.h"
 #include "screens/login/WeChatLogInPanel.h"
 #include "screens/popup/PopupCashShowPanel.h"
 #include "screens/popup/PopupPanel.h"
@@ -24,4 +28,14 @@ void RegisterScreenComponents() {
     Parlor::PopupPanel::Register(registry);
     PopupShowPanel::Register(registry);
     PopupCashShowPanel::Register(registry);
+    registry.Register<Parlor::TipsPanel>("Parlor::TipsPanel",
+                                         [](Parlor::TipsPanel& c, const engine::PropertyReader& p) {
+                                             LoadUIPanelProperties(c, p);
+                                             c.imagebg = p.Component<engine::Image>("imagebg");
+                                             c.tipsText = p.Component<engine::Text>("tipsText");
+                                         });
+    registry.Register<LoadingPanel>("LoadingPanel", [](LoadingPanel& c, const engine::PropertyReader& p) {
+        LoadUIPanelProperties(c, p);
+        c.ImageSlider = p.Component<engine::Image>("ImageSlider");
+    });
 }

@@ -5,6 +5,8 @@
 #include "engine/io/TemplateLoader.h"
 #include "engine/platform/Log.h"
 #include "framework/messages/MessageDispacher.h"
+#include "framework/ui/EnumUI.h"
+#include "framework/ui/UIManager.h"
 #include "game/Game.h"
 #include "game/MainPanelBase.h"
 #include "game/grid/GridMgr.h"
@@ -44,6 +46,8 @@ Parlor::Game& GameSceneFixture::StartGame() {
     if (!game) throw std::runtime_error("the start scene has no game object");
     StepFrames(3);
     if (!game->gridMgr()) throw std::runtime_error("the game's start step did not run");
+    // The start's loading panel would cover the stand-in and route on its own: these tests go without it.
+    UIManager::Instance().CloseUI(static_cast<int>(EnumUI::LoadingPanel), true);
     return *game;
 }
 

@@ -23,9 +23,10 @@ class GameSceneFixture : public RuntimeFixture {
     void SetUp() override;
     void TearDown() override;
 
-    // Loads the start scene and runs frames until the game's start step has run. The log is switched
-    // back on (the game switches it off). The scene's SDK entry object is removed before it starts: the
-    // game tests run without the SDK's login (which has tests of its own against the local server).
+    // Loads the start scene and runs frames until the game's start step has run, then closes the loading
+    // panel the start opened. The log is switched back on (the game switches it off). The scene's SDK entry
+    // object is removed before it starts: the game tests run without the SDK's login (which has tests of its
+    // own against the local server).
     Parlor::Game& StartGame();
     // Places the main-screen stand-in; with `layOut` the grid controller numbers its cells and creates
     // the saved cats' tiles (InIt, Refresh), as the main screen does when it starts.

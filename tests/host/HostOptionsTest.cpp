@@ -59,6 +59,11 @@ TEST(HostOptions, EveryOptionIsRead) {
     ASSERT_TRUE(local.Ok()) << local.error;
     EXPECT_EQ(local.options.serverSettings, std::filesystem::path("s.json"));
     EXPECT_TRUE(local.options.keepLog);
+
+    OptionsResult java = Parse({"--java-settings", "j.json"});
+    ASSERT_TRUE(java.Ok()) << java.error;
+    EXPECT_EQ(java.options.javaSettings, std::filesystem::path("j.json"));
+    EXPECT_FALSE(Parse({}).options.javaSettings);
 }
 
 TEST(HostOptions, DataFolderDefault) {
@@ -127,7 +132,7 @@ TEST(HostOptions, HelpWinsOverOtherProblems) {
     EXPECT_TRUE(r.options.help);
     for (const char* option :
          {"--data", "--resources", "--script", "--console", "--fast", "--seconds", "--seed", "--log-level",
-          "--keep-log", "--server", "--server-settings", "--help"})
+          "--keep-log", "--server", "--server-settings", "--java-settings", "--help"})
         EXPECT_NE(host::HostUsage().find(option), std::string::npos) << option;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/platform/Clock.h"
 #include "host/ScriptContext.h"
 #include "host/StepTable.h"
+#include "host/java_sim/SimulatedJavaSide.h"
 #include "sdk/config/QMConfig.h"
 #include "support/LogCapture.h"
 
@@ -38,6 +39,8 @@ std::string gSeenGameUrl, gSeenServerUrl;
 std::vector<std::pair<std::int64_t, std::int64_t>> gSeenClocks;
 // The in-process server's settings at "note-settings".
 nlohmann::json gSeenSettings;
+// The simulated Java side's WeChat answer delay at "note-java".
+int gSeenWeChatFrames = -1;
 
 class HostTest : public ::testing::Test {
   protected:
@@ -60,6 +63,12 @@ class HostTest : public ::testing::Test {
         if (!host::StepTable::Global().Has("note-settings"))
             host::RegisterStep({"note-settings", "", [](host::ScriptContext& c, const host::ParsedStep&) {
                                     gSeenSettings = c.LocalServer()->Settings();
+                                }});
+        if (!host::StepTable::Global().Has("note-java"))
+            host::RegisterStep({"note-java", "", [](host::ScriptContext& c, const host::ParsedStep&) {
+                                    auto side =
+                                        c.Runtime().Java().SideAs<host::java_sim::SimulatedJavaSide>();
+                                    gSeenWeChatFrames = side ? side->Settings().wechat.frames : -1;
                                 }});
         std::string pattern = (fs::temp_directory_path() / "lanterncat-host-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -169,6 +178,32 @@ TEST_F(HostTest, ServerSettingsFileIsMergedOverTheHostsOwn) {
         EXPECT_EQ(RunScript(options, "note-settings\n"), host::kExitUsage);
         EXPECT_NE(err.str().find("--server-settings: "), std::string::npos) << err.str();
     }
+}
+
+TEST_F(HostTest, JavaSettingsFileReplacesTheResourceOne) {
+    host::HostOptions options;
+    options.dataDir = dir / "data";
+    gSeenWeChatFrames = -1;
+    ASSERT_EQ(RunScript(options, "note-java\n"), host::kExitOk) << out.str() << err.str();
+    const int byDefault = gSeenWeChatFrames;
+
+    options.javaSettings = dir / "java.json";
+    std::ofstream(*options.javaSettings) << R"({"wechat": {"answer": "code", "frames": 457}})";
+    ASSERT_NE(byDefault, 457);
+    ASSERT_EQ(RunScript(options, "note-java\n"), host::kExitOk) << out.str() << err.str();
+    EXPECT_EQ(gSeenWeChatFrames, 457);
+
+    for (const char* bad : {"[1, 2]", "{not json"}) {
+        SCOPED_TRACE(bad);
+        std::ofstream(*options.javaSettings, std::ios::trunc) << bad;
+        err.str("");
+        EXPECT_EQ(RunScript(options, "note-java\n"), host::kExitUsage);
+        EXPECT_NE(err.str().find("--java-settings: "), std::string::npos) << err.str();
+    }
+    options.javaSettings = dir / "missing.json";
+    err.str("");
+    EXPECT_EQ(RunScript(options, "note-java\n"), host::kExitUsage);
+    EXPECT_NE(err.str().find("--java-settings: "), std::string::npos) << err.str();
 }
 
 TEST_F(HostTest, AFreshRunPreloadsTheSdkAdsAtStart) {

@@ -63,8 +63,10 @@ void RewardSceneTest::TearDown() {
 void RewardSceneTest::Begin(int leve, double showSeconds) {
     StartGame();
     registry = engine::ComponentRegistry::Global();
-    // The placeholders and the screens that already have their own class.
-    for (const char* type : {"UIPanel", "Parlor::PopupPanel", "PopupShowPanel", "PopupCashShowPanel"})
+    // The placeholders and the screens that already have their own class: the tests read what each
+    // was fed.
+    for (const char* type :
+         {"UIPanel", "Parlor::PopupPanel", "PopupShowPanel", "PopupCashShowPanel", "Parlor::TipsPanel"})
         registry.Register<RecordingPanel>(type, [](RecordingPanel& c, const engine::PropertyReader& p) {
             c.layerIndex = p.Int("layerIndex", c.layerIndex);
         });
