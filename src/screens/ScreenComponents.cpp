@@ -8,11 +8,17 @@
 #include "engine/ui/widgets/Toggle.h"
 #include "framework/FrameworkComponents.h"
 #include "screens/common/TipsPanel.h"
+#include "screens/fx/DrawImage.h"
+#include "screens/fx/FocusMgr.h"
+#include "screens/fx/starFxController.h"
+#include "screens/fx/vfxController.h"
 #include "screens/login/LoadingPanel.h"
 #include "screens/login/WeChatLogInPanel.h"
 #include "screens/popup/PopupCashShowPanel.h"
 #include "screens/popup/PopupPanel.h"
 #include "screens/popup/PopupShowPanel.h"
+#include "screens/popups/AdvertisingPanel.h"
+#include "screens/popups/PopupADCommonPanel.h"
 
 void RegisterScreenComponents() {
     auto& registry = engine::ComponentRegistry::Global();
@@ -38,4 +44,11 @@ void RegisterScreenComponents() {
         LoadUIPanelProperties(c, p);
         c.ImageSlider = p.Component<engine::Image>("ImageSlider");
     });
+    // Attention halos and effects; ad-offer dialogs.
+    FocusMgr::Register(registry);
+    DrawImage::Register(registry);
+    starFxController::Register(registry);
+    vfxController::Register(registry);
+    Parlor::PopupADCommonPanel::Register(registry);
+    AdvertisingPanel::Register(registry);
 }

@@ -60,6 +60,19 @@ SceneObject* Scene::FindByName(std::string_view name, bool includeInactive) cons
     return root_->FindDeep(name, includeInactive);
 }
 
+std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag, bool includeInactive) const {
+    std::vector<SceneObject*> out;
+    if (tag.empty()) return out;
+    root_->VisitSubtree(
+        [&](const SceneObject& o) {
+            if (!includeInactive && !o.activeInHierarchy_) return false;
+            if (o.tag_ == tag) out.push_back(const_cast<SceneObject*>(&o));
+            return true;
+        },
+        false);
+    return out;
+}
+
 void Scene::LoadEmpty() {
     for (SceneObject* r : root_->Children())
         if (!r->survive_) Destroy(r);

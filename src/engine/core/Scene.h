@@ -58,6 +58,10 @@ class Scene {
     SceneObject* Find(std::string_view path) const;
     // First object of that name anywhere in the scene, in tree order.
     SceneObject* FindByName(std::string_view name, bool includeInactive = false) const;
+    // Every object tagged `tag` anywhere in the scene, in tree order (objects being destroyed are gone
+    // already); none for the empty tag, which means untagged. Inactive objects count only with
+    // `includeInactive`; template prototypes never do.
+    std::vector<SceneObject*> FindAllWithTag(std::string_view tag, bool includeInactive = false) const;
     std::vector<SceneObject*> Roots() const;
     template <class T> T* FindComponent(bool includeInactive = false) const {
         return root_->GetInChildren<T>(includeInactive);

@@ -243,6 +243,32 @@ TEST_F(LifecycleTest, SiblingsAndFind) {
     EXPECT_TRUE(log.Contains("cannot move"));
 }
 
+TEST_F(LifecycleTest, FindAllWithTagWalksTheWholeSceneInTreeOrder) {
+    Scene& s = rt.GetScene();
+    SceneObject* p = s.CreateObject("p");
+    SceneObject* a = s.CreateObject("a", p);
+    SceneObject* deep = s.CreateObject("deep", a);
+    SceneObject* other = s.CreateObject("other");
+    SceneObject* hidden = s.CreateObject("hidden", other);
+    SceneObject* gone = s.CreateObject("gone");
+    SceneObject* plain = s.CreateObject("plain");
+    for (SceneObject* o : {deep, p, hidden, gone}) o->SetTag("Effects");
+    a->SetTag("Other");
+    hidden->SetActive(false);
+    SceneObject* copy = s.Clone(*deep, nullptr);
+    SceneObject* prototype = s.CreateDetached("prototype");
+    prototype->SetTag("Effects");
+    s.Destroy(gone);
+
+    EXPECT_EQ(s.FindAllWithTag("Effects"), (std::vector<SceneObject*>{p, deep, copy}));
+    EXPECT_EQ(s.FindAllWithTag("Effects", true), (std::vector<SceneObject*>{p, deep, hidden, copy}));
+    EXPECT_EQ(s.FindAllWithTag("Other"), (std::vector<SceneObject*>{a}));
+    // The empty tag is "untagged", not a name to look for.
+    EXPECT_TRUE(s.FindAllWithTag("").empty());
+    EXPECT_EQ(plain->Tag(), "");
+    EXPECT_TRUE(s.FindAllWithTag("effects").empty());
+}
+
 TEST_F(LifecycleTest, LoadEmptyKeepsSurvivors) {
     Scene& s = rt.GetScene();
     SceneObject* keep = s.CreateObject("keep");

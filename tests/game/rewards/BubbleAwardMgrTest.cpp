@@ -2,6 +2,7 @@
 // hold by level, the cap of two counted bubbles, chests, the ticket bubble and its data, free and video
 // envelopes.
 #include "game/rewards/RewardSceneTest.h"
+#include "support/PointerHelpers.h"
 
 #include "engine/core/Random.h"
 #include "engine/core/SceneObject.h"
@@ -407,7 +408,8 @@ TEST_F(BubbleAwardMgrTest, AFreeBubbleClaimsWithAnEmptyRecordAndOpensTheRedPacke
 
 class VideoBubbleTest : public BubbleAwardMgrTest {
   protected:
-    // A video bubble at level 12, tapped, and its offer's action run (the video starts).
+    // A video bubble at level 12, tapped, and the play button of its offer dialog tapped (the video
+    // starts).
     void Watch(const char* script, double showSeconds) {
         EnvelopesOnly();
         Open(12, true, showSeconds);
@@ -418,10 +420,10 @@ class VideoBubbleTest : public BubbleAwardMgrTest {
         Tap(BubbleOfKind(BubbleAwardObj::kVideo));
         EXPECT_TRUE(Tracked("气泡红包_广告红包点击"));
         EXPECT_EQ(mgr->Advertising, 0);
-        const auto offer = Opened("PopupADCommonPanel");
-        ASSERT_EQ(offer.size(), 1u);
-        std::any_cast<std::function<void()>>(offer[0].args[0])();
+        StepFrames(1);
+        ASSERT_TRUE(testing_support::Tap(rt(), kOfferPlay));
     }
+    static constexpr const char* kOfferPlay = "Canvas/UIRoot/PopupLayer/PopupADCommonPanel/btnPlay";
     std::vector<std::string> Amounts() const {
         std::vector<std::string> out;
         for (const auto& o : Opened("PopupShowPanel")) out.push_back(std::any_cast<std::string>(o.args[0]));

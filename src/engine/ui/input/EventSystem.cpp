@@ -43,6 +43,8 @@ void EventSystem::PointerUp(Vec2 screen, int pointerId) { queue_.push_back({Kind
 
 void EventSystem::BackKey() { queue_.push_back({Kind::Back, {}, 0}); }
 
+void EventSystem::DownArrowKey() { queue_.push_back({Kind::DownArrow, {}, 0}); }
+
 std::vector<Ref<Component>> EventSystem::LiveComponents(const SceneObject& target) {
     std::vector<Ref<Component>> out;
     for (auto& c : target.Components())
@@ -52,6 +54,7 @@ std::vector<Ref<Component>> EventSystem::LiveComponents(const SceneObject& targe
 
 void EventSystem::ProcessQueued() {
     backKeyDown_ = false;
+    downArrowKeyDown_ = false;
     RefreshCanvasLayouts();
     RebuildGraphics();
     SendUpdateSelected();
@@ -62,6 +65,9 @@ void EventSystem::ProcessQueued() {
         switch (e.kind) {
         case Kind::Back:
             backKeyDown_ = true;
+            break;
+        case Kind::DownArrow:
+            downArrowKeyDown_ = true;
             break;
         case Kind::Down:
             rt_.MutableTime().pointerDownThisFrame = true;

@@ -1,9 +1,9 @@
 #pragma once
-// Pointer, back-key and selection events.
+// Pointer, key and selection events.
 //
-// Input is queued (PointerDown/Move/Up, BackKey) and delivered, in order, at the start of the next frame
-// by ProcessQueued, which the runtime calls first thing in Frame. Each frame, before the queued input,
-// root canvases re-apply their layout when the screen changed, graphics marked dirty are rebuilt (so
+// Input is queued (PointerDown/Move/Up, BackKey, DownArrowKey) and delivered, in order, at the start of the
+// next frame by ProcessQueued, which the runtime calls first thing in Frame. Each frame, before the queued
+// input, root canvases re-apply their layout when the screen changed, graphics marked dirty are rebuilt (so
 // click tests see their current meshes) and the selected object gets OnUpdateSelected.
 //
 // A pointer event goes to the object found by a raycast (GraphicRaycaster) and from there to the nearest
@@ -46,6 +46,7 @@ class EventSystem {
     void PointerMove(Vec2 screen, int pointerId = 0);
     void PointerUp(Vec2 screen, int pointerId = 0);
     void BackKey();
+    void DownArrowKey();
     std::size_t QueuedCount() const { return queue_.size(); }
 
     // Delivers the queued input; called by the runtime at the start of each frame.
@@ -53,6 +54,8 @@ class EventSystem {
 
     // True during the frame in which a back key was delivered.
     bool BackKeyDown() const { return backKeyDown_; }
+    // True during the frame in which a down-arrow key press was delivered.
+    bool DownArrowKeyDown() const { return downArrowKeyDown_; }
 
     // Every graphic under the point, top-most first (canvas layouts are refreshed and dirty graphics
     // rebuilt first).
@@ -91,7 +94,7 @@ class EventSystem {
     static SceneObject* ExecuteHierarchy(SceneObject* start, const std::function<void(H&)>& call);
 
   private:
-    enum class Kind { Down, Move, Up, Back };
+    enum class Kind { Down, Move, Up, Back, DownArrow };
     struct Queued {
         Kind kind;
         Vec2 position;
@@ -130,6 +133,7 @@ class EventSystem {
     Ref<SceneObject> selected_;
     bool selecting_ = false;
     bool backKeyDown_ = false;
+    bool downArrowKeyDown_ = false;
     float dragThreshold_ = 10;
 };
 

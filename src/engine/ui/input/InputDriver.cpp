@@ -74,6 +74,11 @@ void InputDriver::Back() {
     rt_.Frame(frameSeconds_);
 }
 
+void InputDriver::DownArrow() {
+    rt_.Events().DownArrowKey();
+    rt_.Frame(frameSeconds_);
+}
+
 void InputDriver::DownAt(Vec2 screen, int pointerId) {
     rt_.Events().PointerDown(screen, pointerId);
     rt_.Frame(frameSeconds_);

@@ -41,6 +41,8 @@ class InputDriver {
     TapResult Drag(const SceneObject& from, const SceneObject& to, int steps = 5);
     // Back key, then a frame.
     void Back();
+    // Down-arrow key, then a frame.
+    void DownArrow();
 
     // Raw events at screen points, each followed by a frame.
     void DownAt(Vec2 screen, int pointerId = 0);

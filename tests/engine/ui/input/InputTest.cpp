@@ -110,6 +110,7 @@ class BackPoller : public Recorder {
   protected:
     void Update(float) override {
         if (GetRuntime().Events().BackKeyDown()) Rec("back");
+        if (GetRuntime().Events().DownArrowKeyDown()) Rec("down-arrow");
         if (GetRuntime().Time().pointerDownThisFrame) Rec("pressed");
     }
 };
@@ -593,6 +594,23 @@ TEST_F(InputTest, InputWaitsForTheNextFrame) {
     EXPECT_THAT(Take(), ElementsAre("A:down", "A:up", "A:click", "Poller:back", "Poller:pressed"));
     rt.Frame(0.016f);
     EXPECT_TRUE(Take().empty());
+    input.Back();
+    EXPECT_THAT(Take(), ElementsAre("Poller:back"));
+}
+
+TEST_F(InputTest, EachKeyIsPressedOnlyInTheFrameThatDeliversIt) {
+    rt.GetScene().CreateObject("Poller")->Add<BackPoller>();
+    rt.Frame(0.016f);
+
+    input.DownArrow();
+    EXPECT_THAT(Take(), ElementsAre("Poller:down-arrow"));
+    rt.Frame(0.016f);
+    EXPECT_TRUE(Take().empty());
+    // Both keys in one frame; each reads as pressed on its own.
+    rt.Events().DownArrowKey();
+    rt.Events().BackKey();
+    rt.Frame(0.016f);
+    EXPECT_THAT(Take(), ElementsAre("Poller:back", "Poller:down-arrow"));
     input.Back();
     EXPECT_THAT(Take(), ElementsAre("Poller:back"));
 }
