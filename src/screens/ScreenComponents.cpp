@@ -14,11 +14,11 @@
 #include "screens/fx/vfxController.h"
 #include "screens/login/LoadingPanel.h"
 #include "screens/login/WeChatLogInPanel.h"
+#include "screens/popup/AdvertisingPanel.h"
+#include "screens/popup/PopupADCommonPanel.h"
 #include "screens/popup/PopupCashShowPanel.h"
 #include "screens/popup/PopupPanel.h"
 #include "screens/popup/PopupShowPanel.h"
-#include "screens/popups/AdvertisingPanel.h"
-#include "screens/popups/PopupADCommonPanel.h"
 
 void RegisterScreenComponents() {
     auto& registry = engine::ComponentRegistry::Global();

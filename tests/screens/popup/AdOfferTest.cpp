@@ -15,8 +15,8 @@
 #include "game/Game.h"
 #include "game/data/PlayerData.h"
 #include "game/rules/DataService.h"
-#include "screens/popups/AdvertisingPanel.h"
-#include "screens/popups/PopupADCommonPanel.h"
+#include "screens/popup/AdvertisingPanel.h"
+#include "screens/popup/PopupADCommonPanel.h"
 #include "sdk/ads/SdkMgr.h"
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "screens/popups/PopupADCommonPanel.h"
+#include "screens/popup/PopupADCommonPanel.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Scene.h"

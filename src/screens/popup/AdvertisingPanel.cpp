@@ -1,4 +1,4 @@
-#include "screens/popups/AdvertisingPanel.h"
+#include "screens/popup/AdvertisingPanel.h"
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Scene.h"

@@ -1,0 +1,270 @@
+// The screens, each case beside the floor it is compared with:
+//  1. the reward pop-up's first opening (no parked instance: the template is copied, placed, fed and
+//     shown) beside instantiating its template "Common/PopupPanel" alone and placing it on the pop-up
+//     layer; its second stage (the first tap: tracked, closed into the pool, taken back and fed again)
+//     beside closing a plain panel into the pool and reopening it;
+//  2. a frame with the loading panel filling its bar (a fresh panel every 250 frames, so the bar never
+//     ends) and a frame with a rising tip (fed again every 50 frames), beside a frame of the same start
+//     scene with neither open;
+//  3. SetFocus on a target that has no halo yet (the halo made from its template, placed and switched
+//     on) beside instantiating and parenting the halo template alone, for both halo kinds.
+// Frames run on the manual clock at 1/60 s with the log off, as the game runs.
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "framework/ResManager.h"
+#include "framework/messages/ObjectArgs.h"
+#include "framework/ui/EnumUI.h"
+#include "framework/ui/UICanvas.h"
+#include "framework/ui/UIManager.h"
+#include "framework/ui/UIPanel.h"
+#include "game/Game.h"
+#include "game/rules/DataService.h"
+#include "screens/fx/FocusMgr.h"
+#include "screens/popup/PopupPanel.h"
+#include "sdk/net/game/GameAward.h"
+
+#include "BenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <any>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace popup_bench {
+
+using bench::kFrame;
+using bench::Make;
+using bench::SecondsOf;
+
+constexpr const char* kTemplate = "Common/PopupPanel";
+
+ObjectArgs RewardArgs() {
+    QM::GameAward award;
+    award.awardType = 0;
+    award.currency = "GOLD";
+    award.amount = 3000;
+    return ObjectArgs{std::vector<QM::GameAward>{award}, std::string("3"), std::string("1")};
+}
+
+// The start scene with the main screen open; the fly effect stays off so that claims only close.
+class PopupWorld : public bench::StartScene {
+  public:
+    PopupWorld() : StartScene("lanterncat-popup-bench") {
+        Parlor::Game::SetMotivate(false);
+        if (!UIManager::Instance().OpenUI(EnumUI::MainPanel)) throw std::runtime_error("no main screen");
+        // The first load builds and keeps the template's prototype; the cases measure copies.
+        rt().GetScene().Destroy(ResManager::Instance().LoadPrefab(kTemplate));
+        Frames(1);
+    }
+    ~PopupWorld() { Parlor::Game::SetMotivate(true); }
+
+    Parlor::PopupPanel* Open() {
+        return dynamic_cast<Parlor::PopupPanel*>(
+            UIManager::Instance().OpenUI(EnumUI::PopupPanel, RewardArgs()));
+    }
+};
+
+void BM_PopupFirstOpen(benchmark::State& state) {
+    auto world = Make<PopupWorld>(state);
+    if (!world) return;
+    for (auto _ : state) {
+        Parlor::PopupPanel* panel = nullptr;
+        state.SetIterationTime(SecondsOf([&] { panel = world->Open(); }));
+        if (!panel) {
+            state.SkipWithError("the pop-up did not open");
+            break;
+        }
+        // Destroyed, so that the next opening finds nothing parked.
+        UIManager::Instance().CloseUI(panel, true);
+        world->Frames(1);
+    }
+}
+BENCHMARK(BM_PopupFirstOpen)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_PopupTemplateInstantiate(benchmark::State& state) {
+    auto world = Make<PopupWorld>(state);
+    if (!world) return;
+    engine::SceneObject* layer = UIManager::Instance().UiRoot->getRoot(2);
+    for (auto _ : state) {
+        engine::SceneObject* copy = nullptr;
+        state.SetIterationTime(SecondsOf([&] {
+            copy = ResManager::Instance().LoadPrefab(kTemplate);
+            copy->SetParent(layer, false);
+        }));
+        world->rt().GetScene().Destroy(copy);
+        world->Frames(1);
+    }
+}
+BENCHMARK(BM_PopupTemplateInstantiate)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_PopupSecondStage(benchmark::State& state) {
+    auto world = Make<PopupWorld>(state);
+    if (!world) return;
+    Parlor::PopupPanel* panel = world->Open();
+    if (!panel) {
+        state.SkipWithError("the pop-up did not open");
+        return;
+    }
+    world->Frames(1);
+    for (auto _ : state) {
+        state.SetIterationTime(SecondsOf([&] { panel->OnClaim(); }));
+        if (panel->Receive) {
+            state.SkipWithError("the first tap did not reach the second stage");
+            break;
+        }
+        // The second tap closes it into the pool; the next iteration starts from a first stage again.
+        panel->OnClaim();
+        if (world->Open() != panel) {
+            state.SkipWithError("the pool did not give the same instance back");
+            break;
+        }
+        world->Frames(1);
+    }
+}
+BENCHMARK(BM_PopupSecondStage)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_PlainPanelReopen(benchmark::State& state) {
+    auto world = Make<PopupWorld>(state);
+    if (!world) return;
+    UIPanel* panel = UIManager::Instance().OpenUI(EnumUI::ExplainPanel1, ObjectArgs{});
+    if (!panel) {
+        state.SkipWithError("the plain panel did not open");
+        return;
+    }
+    world->Frames(1);
+    for (auto _ : state) {
+        UIPanel* again = nullptr;
+        state.SetIterationTime(SecondsOf([&] {
+            UIManager::Instance().CloseUI(panel, false);
+            again = UIManager::Instance().OpenUI(EnumUI::ExplainPanel1, ObjectArgs{});
+        }));
+        if (again != panel) {
+            state.SkipWithError("the pool did not give the same instance back");
+            break;
+        }
+        world->Frames(1);
+    }
+}
+BENCHMARK(BM_PlainPanelReopen)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+} // namespace popup_bench
+
+namespace tipload_bench {
+
+constexpr int kLoadingId = static_cast<int>(EnumUI::LoadingPanel);
+
+// The start scene with the start's loading panel closed.
+struct Scene {
+    Scene() : start("lanterncat-bench-tipload") {
+        UIManager::Instance().CloseUI(kLoadingId, true);
+        start.Frames(1);
+    }
+    bench::StartScene start;
+};
+
+void OpenLoading() { UIManager::Instance().OpenUI(EnumUI::LoadingPanel, ObjectArgs{}); }
+
+void FeedTip() { UIManager::Instance().OpenUI(EnumUI::ShowTips, ObjectArgs{std::string("网络连接失败")}); }
+
+void BM_EmptyFrame(benchmark::State& state) {
+    auto world = bench::Make<Scene>(state);
+    if (!world) return;
+    for (auto _ : state) world->start.Frames(1);
+}
+BENCHMARK(BM_EmptyFrame);
+
+// Timed frames; every `every` frames `refresh` runs outside the timing.
+template <class Refresh>
+void FramesRefreshed(benchmark::State& state, Scene& world, int every, Refresh refresh) {
+    refresh();
+    int frames = 0;
+    for (auto _ : state) {
+        if (++frames == every) {
+            state.PauseTiming();
+            refresh();
+            frames = 0;
+            state.ResumeTiming();
+        }
+        world.start.Frames(1);
+    }
+}
+
+void BM_LoadingPanelFrame(benchmark::State& state) {
+    auto world = bench::Make<Scene>(state);
+    if (!world) return;
+    FramesRefreshed(state, *world, 250, [&] {
+        UIManager::Instance().CloseUI(kLoadingId, true);
+        world->start.Frames(1);
+        OpenLoading();
+    });
+}
+BENCHMARK(BM_LoadingPanelFrame);
+
+void BM_RisingTipFrame(benchmark::State& state) {
+    auto world = bench::Make<Scene>(state);
+    if (!world) return;
+    FramesRefreshed(state, *world, 50, FeedTip);
+}
+BENCHMARK(BM_RisingTipFrame);
+
+} // namespace tipload_bench
+
+namespace halos_bench {
+
+using bench::kFrame;
+using bench::Make;
+using bench::SecondsOf;
+
+// The start scene with a button-sized target on the UI root and a halo manager beside it.
+class HaloWorld : public bench::StartScene {
+  public:
+    HaloWorld() : StartScene("lanterncat-halos-bench") {
+        engine::SceneObject* root = &UIManager::Instance().UiRoot->Owner();
+        engine::Scene& scene = rt().GetScene();
+        mgr = scene.CreateObject("Halos", root)->Add<FocusMgr>();
+        target = scene.CreateObject("btnTask", root);
+        Frames(1);
+        // The first load builds and keeps each template's prototype; the cases measure the copies.
+        for (int kind : {0, 1}) scene.Destroy(ResManager::Instance().LoadPrefab(FocusMgr::GetPath(kind)));
+        Frames(1);
+    }
+    FocusMgr* mgr = nullptr;
+    engine::SceneObject* target = nullptr;
+};
+
+void BM_SetFocusCreatesHalo(benchmark::State& state) {
+    auto world = Make<HaloWorld>(state);
+    if (!world) return;
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.SetIterationTime(SecondsOf([&] { world->mgr->SetFocus(world->target, {0, 0, 0}, kind); }));
+        if (world->target->ChildCount() != 1) {
+            state.SkipWithError("SetFocus made no halo");
+            break;
+        }
+        world->mgr->DeleHalo("btnTask");
+        world->rt().Frame(kFrame);
+    }
+}
+BENCHMARK(BM_SetFocusCreatesHalo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_HaloTemplateInstantiate(benchmark::State& state) {
+    auto world = Make<HaloWorld>(state);
+    if (!world) return;
+    const std::string path = FocusMgr::GetPath(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        engine::SceneObject* halo = nullptr;
+        state.SetIterationTime(SecondsOf([&] {
+            halo = ResManager::Instance().LoadPrefab(path);
+            halo->SetParent(world->target, false);
+        }));
+        world->rt().GetScene().Destroy(halo);
+        world->rt().Frame(kFrame);
+    }
+}
+BENCHMARK(BM_HaloTemplateInstantiate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+} // namespace halos_bench
