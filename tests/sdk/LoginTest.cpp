@@ -26,6 +26,7 @@
 #include "sdk/net/game/GameRedEnvelope.h"
 #include "support/JavaFixture.h"
 #include "support/RuntimeFixture.h"
+#include "support/SdkState.h"
 #include "support/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -84,14 +85,7 @@ class LoginTest : public testing_support::RuntimeFixture {
         testing_support::RuntimeFixture::TearDown();
     }
 
-    static void Reset() {
-        Net::ResetForTests();
-        QM::QMGlobalData::Reset();
-        QM::QMCdRedManager::ResetForTests();
-        QM::TimeUtil::Reset();
-        QM::BalanceSink::SetSink(nullptr);
-        QM::OxaNet::token.clear();
-    }
+    static void Reset() { testing_support::ResetSdkState(); }
 
     static std::string Num(float v) {
         nlohmann::json j = v;

@@ -33,6 +33,7 @@
 #include "sdk/ui/QMToastView.h"
 #include "support/JavaFixture.h"
 #include "support/RuntimeFixture.h"
+#include "support/SdkState.h"
 #include "support/ServerFixture.h"
 
 #include <gmock/gmock.h>
@@ -58,13 +59,8 @@ SDKMananger& Facade() { return SDKMananger::instance(); }
 
 void ResetSdkState() {
     SDKMananger::SetKeySink(nullptr);
-    Net::ResetForTests();
-    QM::QMGlobalData::Reset();
-    QM::QMCdRedManager::ResetForTests();
+    testing_support::ResetSdkState();
     QM::QMTemplateConfig::ResetForTests();
-    QM::TimeUtil::Reset();
-    QM::BalanceSink::SetSink(nullptr);
-    QM::OxaNet::token.clear();
 }
 
 class SDKManangerTest : public testing_support::RuntimeFixture {

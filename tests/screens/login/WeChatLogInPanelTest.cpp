@@ -28,6 +28,7 @@
 #include "support/JavaFixture.h"
 #include "support/PointerHelpers.h"
 #include "support/RuntimeFixture.h"
+#include "support/SdkState.h"
 #include "support/ServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -89,14 +90,7 @@ class WeChatLogInPanelTest : public testing_support::RuntimeFixture {
         testing_support::RuntimeFixture::TearDown();
     }
 
-    static void ResetSdk() {
-        Net::ResetForTests();
-        QM::QMGlobalData::Reset();
-        QM::QMCdRedManager::ResetForTests();
-        QM::TimeUtil::Reset();
-        QM::BalanceSink::SetSink(nullptr);
-        QM::OxaNet::token.clear();
-    }
+    static void ResetSdk() { testing_support::ResetSdkState(); }
 
     // What a message found when it arrived.
     struct Heard {
