@@ -7,6 +7,7 @@
 #include "sdk/core/DeviceInfo.h"
 #include "sdk/net/OxaNet.h"
 #include "sdk/net/crypto/AESUtil.h"
+#include "support/GameNetStub.h"
 
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -14,20 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace money_test {
-
-namespace {
-
-// Cache counts and device facts as the login bootstrap would give them.
-class Delegate : public QM::GameNet::GameNetDelegate {
-  public:
-    int GetVideoCacheNum() override { return 2; }
-    int GetInsCacheNum() override { return 2; }
-    int GetNativeCacheNum() override { return 2; }
-    void HandleAds(std::shared_ptr<QM::GameServerAds>, const std::string&) override {}
-    QM::DeviceInfo GetDeviceInfo() override { return {}; }
-};
-
-} // namespace
 
 int ScriptedRandom::Range(int min, int maxExclusive) {
     asked.emplace_back(min, maxExclusive);
@@ -50,7 +37,7 @@ MoneyServerTest::MoneyServerTest() {
     QM::OxaNet::token = server.IssueToken();
     MoneySystem::MoneySystem::instance().Clear();
     net = rt().GetScene().CreateObject("Net")->Add<QM::GameNet>();
-    net->gameDelegate = std::make_shared<Delegate>();
+    net->gameDelegate = std::make_shared<testing_support::GameNetStub>();
     UseGames(nlohmann::json::object());
 }
 

@@ -20,6 +20,7 @@
 #include "sdk/net/GameNet.h"
 #include "sdk/net/OxaNet.h"
 #include "sdk/net/crypto/AESUtil.h"
+#include "support/GameNetStub.h"
 
 namespace reward_test {
 
@@ -31,15 +32,6 @@ class RecordingPanel : public UIPanel {
   public:
     static inline std::vector<Opening> opened;
     void OnLoadData(const ObjectArgs& args) override { opened.push_back({Owner().Name(), args}); }
-};
-
-class Delegate : public QM::GameNet::GameNetDelegate {
-  public:
-    int GetVideoCacheNum() override { return 2; }
-    int GetInsCacheNum() override { return 2; }
-    int GetNativeCacheNum() override { return 2; }
-    void HandleAds(std::shared_ptr<QM::GameServerAds>, const std::string&) override {}
-    QM::DeviceInfo GetDeviceInfo() override { return {}; }
 };
 
 } // namespace
@@ -75,7 +67,7 @@ void RewardSceneTest::Begin(int leve, double showSeconds) {
     QM::QMConfig::OverrideServerUrls(server.BaseUrl());
     QM::OxaNet::token = server.IssueToken();
     QM::GameNet* net = rt().GetScene().CreateObject("Net")->Add<QM::GameNet>();
-    net->gameDelegate = std::make_shared<Delegate>();
+    net->gameDelegate = std::make_shared<testing_support::GameNetStub>();
 
     java = std::make_unique<testing_support::JavaFixture>(
         rt(), nlohmann::json{{"ads", {{"load", "ok"}, {"showSeconds", showSeconds}}}});

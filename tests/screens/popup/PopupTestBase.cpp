@@ -17,6 +17,7 @@
 #include "sdk/net/account/BalanceInfo.h"
 #include "sdk/net/crypto/AESUtil.h"
 #include "sdk/net/game/GameServerRequestExtends.h"
+#include "support/GameNetStub.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,6 @@ namespace popup_test {
 namespace {
 
 constexpr const char* kAdView = "奖励获得_原生";
-
-class Delegate : public QM::GameNet::GameNetDelegate {
-  public:
-    int GetVideoCacheNum() override { return 2; }
-    int GetInsCacheNum() override { return 2; }
-    int GetNativeCacheNum() override { return 2; }
-    void HandleAds(std::shared_ptr<QM::GameServerAds>, const std::string&) override {}
-    QM::DeviceInfo GetDeviceInfo() override { return {}; }
-};
 
 std::size_t CallsFor(const testing_support::JavaFixture* java, const char* method) {
     if (!java) return 0;
@@ -51,7 +43,7 @@ void PopupTestBase::SetUp() {
     QM::QMConfig::OverrideServerUrls(server.BaseUrl());
     QM::OxaNet::token = server.IssueToken();
     QM::GameNet* net = rt().GetScene().CreateObject("Net")->Add<QM::GameNet>();
-    net->gameDelegate = std::make_shared<Delegate>();
+    net->gameDelegate = std::make_shared<testing_support::GameNetStub>();
     java = std::make_unique<testing_support::JavaFixture>(rt(), nlohmann::json{{"ads", {{"load", "ok"}}}});
     Vel::Lumo::SdkMgr::Init();
     UIManager::Instance().OpenUI(EnumUI::MainPanel);
