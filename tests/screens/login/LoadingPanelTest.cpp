@@ -12,6 +12,7 @@
 #include "framework/messages/MessageDispacher.h"
 #include "framework/messages/Notification.h"
 #include "framework/ui/EnumUI.h"
+#include "framework/ui/UICanvas.h"
 #include "framework/ui/UIManager.h"
 #include "game/Game.h"
 #include "game/MainPanelBase.h"
@@ -42,6 +43,21 @@ constexpr int kLoadingId = static_cast<int>(EnumUI::LoadingPanel);
 constexpr int kMainId = static_cast<int>(EnumUI::MainPanel);
 constexpr int kWeChatId = static_cast<int>(EnumUI::WeChatLogInPanel);
 constexpr int kTipId = static_cast<int>(EnumUI::ShowTips);
+
+// Stands in for the screen the loading panel hands over to: notes, when it opens, whether the money
+// system has started.
+class NextScreenProbe : public UIPanel {
+    ENGINE_COMPONENT(NextScreenProbe)
+  public:
+    int opened = 0;
+    bool moneyStartedAtOpen = false;
+    void OnLoad() override {
+        UIPanel::OnLoad();
+        ++opened;
+        moneyStartedAtOpen =
+            MoneySystem::MoneySystem::instance().GetModel<MoneySystem::TaskSystem>() != nullptr;
+    }
+};
 
 class LoadingPanelTest : public testing_support::RuntimeFixture {
   protected:
@@ -226,6 +242,41 @@ TEST_F(LoadingPanelTest, WithoutARecordTipAndNewLoginEveryFiveSeconds) {
     Step(6);
     EXPECT_EQ(Logins(), 2u);
     ExpectGoneForGood();
+}
+
+// The money system is started once, and before the next screen opens, on either route.
+TEST_F(LoadingPanelTest, StartsTheMoneySystemOnceBeforeTheNextScreenOpens) {
+    struct Case {
+        int wxlogin;
+        EnumUI next;
+        const char* path;
+    };
+    const Case cases[] = {{0, EnumUI::MainPanel, "MainPanel"},
+                          {1, EnumUI::WeChatLogInPanel, "LogIn/WeChatLogInPanel"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        MoneySystem::MoneySystem::instance().Clear();
+        // The probe waits in the pool under the next screen's template, so the opening takes it.
+        engine::SceneObject* parked =
+            rt().GetScene().CreateObject("Probe", UIManager::Instance().UiRoot->getReleasePool());
+        auto* probe = parked->Add<NextScreenProbe>();
+        probe->ABPath = c.path;
+        probe->panelId = static_cast<int>(c.next);
+        probe->layerIndex = 1;
+        UIManager::Instance().elementPools[c.path].emplace_back(parked);
+
+        SetWxlogin(c.wxlogin);
+        SetUser(0);
+        ASSERT_NE(Open(), nullptr);
+        Step(5 + 2 * kFrameSeconds);
+        EXPECT_EQ(probe->opened, 1);
+        EXPECT_TRUE(probe->moneyStartedAtOpen);
+        EXPECT_FALSE(log().Contains("Init has already run"));
+        StepFrames(1);
+        ExpectGoneForGood();
+        UIManager::Instance().CloseUI(probe, true);
+        StepFrames(1);
+    }
 }
 
 // The avatar's answer comes after the panel is gone and still reaches the bus.
