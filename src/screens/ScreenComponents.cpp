@@ -19,6 +19,8 @@
 #include "screens/popup/PopupCashShowPanel.h"
 #include "screens/popup/PopupPanel.h"
 #include "screens/popup/PopupShowPanel.h"
+#include "screens/spot/SignInPanel.h"
+#include "screens/spot/StrategyPanel.h"
 
 void RegisterScreenComponents() {
     auto& registry = engine::ComponentRegistry::Global();
@@ -51,4 +53,7 @@ void RegisterScreenComponents() {
     vfxController::Register(registry);
     Parlor::PopupADCommonPanel::Register(registry);
     AdvertisingPanel::Register(registry);
+    // The check-in panel and the quiz.
+    Parlor::SignInPanel::Register(registry);
+    Parlor::StrategyPanel::Register(registry);
 }

@@ -25,13 +25,11 @@ namespace popup_test {
 
 namespace {
 
-constexpr const char* kAdView = "奖励获得_原生";
-
-std::size_t CallsFor(const testing_support::JavaFixture* java, const char* method) {
+std::size_t CallsFor(const testing_support::JavaFixture* java, const char* method, std::string_view adId) {
     if (!java) return 0;
     std::size_t n = 0;
     for (const auto& call : java->Calls(host::java_sim::kAdClass, method))
-        if (!call.args.empty() && call.args[0] == engine::java::Arg(std::string(kAdView))) ++n;
+        if (!call.args.empty() && call.args[0] == engine::java::Arg(std::string(adId))) ++n;
     return n;
 }
 
@@ -46,7 +44,7 @@ void PopupTestBase::SetUp() {
     net->gameDelegate = std::make_shared<testing_support::GameNetStub>();
     java = std::make_unique<testing_support::JavaFixture>(rt(), nlohmann::json{{"ads", {{"load", "ok"}}}});
     Vel::Lumo::SdkMgr::Init();
-    UIManager::Instance().OpenUI(EnumUI::MainPanel);
+    if (OpensMainScreen()) UIManager::Instance().OpenUI(EnumUI::MainPanel);
     StepFrames(1);
     java->Sim().Recorder().Clear();
 }
@@ -91,9 +89,14 @@ void PopupTestBase::ScriptPaid(const nlohmann::json& awards, double coinBalance)
         {"data",
          {{"awards", awards},
           {"balances", {{{"awardType", 0}, {"currency", "GOLD"}, {"amount", coinBalance}}}}}}};
+    ScriptReply(reply);
+}
+
+void PopupTestBase::ScriptReply(const nlohmann::json& reply, std::shared_ptr<devserver::ReplyLatch> latch) {
     const auto config = QM::QMConfig::Instance();
     devserver::Reply r;
     r.body = QM::AESUtil::Encrypt(reply.dump(), config->PPPPP, config->VVVVV);
+    r.latch = std::move(latch);
     server.QueueReply("/api/v1/game/finished", r);
 }
 
@@ -128,8 +131,12 @@ std::size_t PopupTestBase::Tracks(const std::string& key) const {
     return java ? java->Events(key).size() : 0;
 }
 
-std::size_t PopupTestBase::AdShows() const { return CallsFor(java.get(), "showMixtureView"); }
-std::size_t PopupTestBase::AdDismisses() const { return CallsFor(java.get(), "dismissMixtureView"); }
+std::size_t PopupTestBase::AdShows(std::string_view adId) const {
+    return CallsFor(java.get(), "showMixtureView", adId);
+}
+std::size_t PopupTestBase::AdDismisses(std::string_view adId) const {
+    return CallsFor(java.get(), "dismissMixtureView", adId);
+}
 
 nlohmann::json AwardJson(int awardType, double amount) {
     return {{"id", "a"}, {"awardType", awardType}, {"currency", "GOLD"}, {"amount", amount}};

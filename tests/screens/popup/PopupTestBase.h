@@ -2,7 +2,7 @@
 // Base of the reward pop-up tests: the game on its start scene with the real templates, the game-reward
 // client talking to a local reward server, the simulated Java side with the ad bridge up (native ad
 // views and analytics are recorded there) and the placeholder main screen open (the fly effect aims at
-// its counters).
+// its counters, unless a derived fixture opts out).
 #include "game/GameSceneFixture.h"
 #include "support/JavaFixture.h"
 #include "support/ServerFixture.h"
@@ -35,6 +35,9 @@ class PopupTestBase : public testing_support::GameSceneFixture {
     // The next reply of "/api/v1/game/finished": `awards` and the coin balance after them, enciphered as
     // the server sends it.
     void ScriptPaid(const nlohmann::json& awards, double coinBalance);
+    // The next reply of "/api/v1/game/finished": `reply` enciphered; with a latch it is held until the
+    // test releases it.
+    void ScriptReply(const nlohmann::json& reply, std::shared_ptr<devserver::ReplyLatch> latch = nullptr);
 
     // Sets the coin balance of the game's balance table.
     void SetCoins(float coins);
@@ -47,9 +50,15 @@ class PopupTestBase : public testing_support::GameSceneFixture {
 
     // Analytics events of that name so far.
     std::size_t Tracks(const std::string& key) const;
-    // Native ad views of the reward pop-up shown and dismissed so far.
-    std::size_t AdShows() const;
-    std::size_t AdDismisses() const;
+    // Native ad views of a placement (the reward pop-up's by default) shown and dismissed so far.
+    std::size_t AdShows(std::string_view adId = kPopupAdView) const;
+    std::size_t AdDismisses(std::string_view adId = kPopupAdView) const;
+
+    // Whether SetUp opens the main screen; a screen tested on its own, with its bus messages recorded
+    // instead of handled, overrides this.
+    virtual bool OpensMainScreen() const { return true; }
+
+    static constexpr std::string_view kPopupAdView = "奖励获得_原生";
 
     testing_support::ServerFixture server;
     std::unique_ptr<testing_support::JavaFixture> java;
