@@ -240,6 +240,7 @@ TEST_F(PopupPanelTest, FeedsItCannotShowAreLoggedAndChangeNothing) {
     SetCoins(1000);
     Open(Awards{MakeAward(0, 100)}, "1");
     const std::size_t shows = AdShows();
+    const std::size_t sounds = RewardSounds();
     struct Case {
         std::string name;
         ObjectArgs args;
@@ -260,6 +261,7 @@ TEST_F(PopupPanelTest, FeedsItCannotShowAreLoggedAndChangeNothing) {
         EXPECT_EQ(TextOf("PopupPanel/hintText"), "900/20000");
         EXPECT_TRUE(ActiveAt("PopupPanel/TitleImage"));
         EXPECT_EQ(AdShows(), shows);
+        EXPECT_EQ(RewardSounds(), sounds);
     }
     // The stored arguments are still those of the last good feed: the reopening is fed in full (second
     // stage caption and its ad view), which a stored bad feed would refuse.
