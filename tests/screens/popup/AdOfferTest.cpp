@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/JavaBridge.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/input/InputDriver.h"
+#include "framework/SoundMgr.h"
 #include "framework/ui/UIManager.h"
 #include "game/Game.h"
 #include "game/data/PlayerData.h"
@@ -19,6 +21,7 @@
 #include "screens/popup/PopupADCommonPanel.h"
 #include "sdk/ads/SdkMgr.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +69,15 @@ class AdOfferTest : public testing_support::GameSceneFixture {
     std::vector<host::java_sim::RecordedCall> AdCalls(const char* method) const {
         return java->Calls(host::java_sim::kAdClass, method);
     }
+    // Reward sounds playing now that do not loop.
+    std::size_t RewardSounds() const {
+        std::size_t playing = 0;
+        for (auto& source : Parlor::Game::instance()->soundMgr()->AudioSourceList)
+            if (source && source->clip && source->clip->path == Parlor::PopupADCommonPanel::kSoundPath &&
+                source->isPlaying() && !source->loop)
+                ++playing;
+        return playing;
+    }
 
     std::unique_ptr<testing_support::JavaFixture> java;
     int runs = 0;
@@ -77,8 +89,10 @@ TEST_F(AdOfferTest, ThePooledDialogFollowsTheTutorialStageAtEveryFeed) {
         SCOPED_TRACE(stage);
         Stage(stage);
         java->Sim().Recorder().Clear();
+        const std::size_t sounds = RewardSounds();
         auto* panel = dynamic_cast<Parlor::PopupADCommonPanel*>(Open(EnumUI::PopupADCommonPanel, Counting()));
         ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(RewardSounds(), sounds + 1);
         if (!first) first = panel;
         EXPECT_EQ(panel, first);
         const bool over = stage > 2;

@@ -48,6 +48,19 @@ class PopupPanelTest : public PopupTestBase {
         return image && image->sprite ? image->sprite->path : "<none>";
     }
     std::string Caption() { return TextOf("PopupPanel/btnClose/btnGetText"); }
+    // Reward sounds playing now; `looped` counts those among them that loop.
+    std::size_t RewardSounds(std::size_t* looped = nullptr) {
+        std::size_t playing = 0;
+        if (looped) *looped = 0;
+        for (auto& source : Parlor::Game::instance()->soundMgr()->AudioSourceList) {
+            if (!source || !source->clip || source->clip->path != PopupPanel::kRewardSound ||
+                !source->isPlaying())
+                continue;
+            ++playing;
+            if (looped && source->loop) ++*looped;
+        }
+        return playing;
+    }
 };
 
 TEST_F(PopupPanelTest, EachKindSendsItsKeyAndSetsTitleAndCaptionInBothStages) {
@@ -227,6 +240,7 @@ TEST_F(PopupPanelTest, FeedsItCannotShowAreLoggedAndChangeNothing) {
     SetCoins(1000);
     Open(Awards{MakeAward(0, 100)}, "1");
     const std::size_t shows = AdShows();
+    const std::size_t sounds = RewardSounds();
     struct Case {
         std::string name;
         ObjectArgs args;
@@ -247,10 +261,15 @@ TEST_F(PopupPanelTest, FeedsItCannotShowAreLoggedAndChangeNothing) {
         EXPECT_EQ(TextOf("PopupPanel/hintText"), "900/20000");
         EXPECT_TRUE(ActiveAt("PopupPanel/TitleImage"));
         EXPECT_EQ(AdShows(), shows);
+        EXPECT_EQ(RewardSounds(), sounds);
     }
-    // The stored arguments are still those of the last good feed.
+    // The stored arguments are still those of the last good feed: the reopening is fed in full (second
+    // stage caption and its ad view), which a stored bad feed would refuse.
     ASSERT_TRUE(TapClaim());
     EXPECT_EQ(TextOf("PopupPanel/packetText"), "100");
+    EXPECT_EQ(Caption(), "确定");
+    EXPECT_TRUE(ActiveAt("PopupPanel/advertisingObj"));
+    EXPECT_EQ(AdShows(), shows + 1);
 }
 
 TEST_F(PopupPanelTest, AnElementZeroThatIsNoAwardListKeepsTheAmountsButStillShowsSoundAndAd) {
@@ -258,6 +277,7 @@ TEST_F(PopupPanelTest, AnElementZeroThatIsNoAwardListKeepsTheAmountsButStillShow
     Open(Awards{MakeAward(0, 200)}, "1");
     java->Sim().Recorder().Clear();
     SetCoins(50);
+    const std::size_t sounds = RewardSounds();
     UIManager::Instance().OpenUI(EnumUI::PopupPanel,
                                  ObjectArgs{std::string("no list"), std::string("0"), std::string("1")});
     EXPECT_EQ(TextOf("PopupPanel/packetText"), "200");
@@ -265,10 +285,14 @@ TEST_F(PopupPanelTest, AnElementZeroThatIsNoAwardListKeepsTheAmountsButStillShow
     EXPECT_TRUE(ActiveAt("PopupPanel/TitleImage"));
     EXPECT_EQ(SpriteOf("PopupPanel/btnWithdraw/btnWithdrawImage"), "Texture/Btn_determine");
     EXPECT_EQ(AdShows(), 1u);
+    EXPECT_EQ(RewardSounds(), sounds + 1);
 }
 
 TEST_F(PopupPanelTest, AnUnreadableMultiplierCountsAsOneAndKindFourWithoutASpotShowsNoPicture) {
     SetCoins(1000);
+    // A spot from an earlier check-in is not shown again by a feed that names none.
+    Open(ObjectArgs{Awards{MakeAward(0, 90)}, std::string("4"), std::string("1"), std::string("断桥残雪")});
+    ASSERT_TRUE(ActiveAt("PopupPanel/reminderTextImage"));
     Open(Awards{MakeAward(0, 120)}, "4", "twice");
     EXPECT_EQ(TextOf("PopupPanel/packetText"), "120");
     EXPECT_FALSE(ActiveAt("PopupPanel/reminderTextImage"));
@@ -278,11 +302,9 @@ TEST_F(PopupPanelTest, AnUnreadableMultiplierCountsAsOneAndKindFourWithoutASpotS
 TEST_F(PopupPanelTest, EveryFeedPlaysTheRewardSoundOnce) {
     SetCoins(1000);
     Open(Awards{MakeAward(0, 120)}, "0");
-    std::size_t playing = 0;
-    for (auto& source : Parlor::Game::instance()->soundMgr()->AudioSourceList)
-        if (source && source->clip && source->clip->path == PopupPanel::kRewardSound && source->isPlaying())
-            ++playing;
-    EXPECT_EQ(playing, 1u);
+    std::size_t looped = 0;
+    EXPECT_EQ(RewardSounds(&looped), 1u);
+    EXPECT_EQ(looped, 0u);
 }
 
 // A real check-in claim against the local server, tapped through the template.
