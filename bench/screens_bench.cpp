@@ -38,6 +38,27 @@
 #include <string>
 #include <vector>
 
+namespace bench_floor {
+
+// The floor an opening is compared with: copying a screen's template and placing it on the canvas layer
+// `layer`, in a world of type World (a bench::StartScene).
+template <class World> void InstantiateOnLayer(benchmark::State& state, const char* path, int layer) {
+    auto world = bench::Make<World>(state);
+    if (!world) return;
+    engine::SceneObject* parent = UIManager::Instance().UiRoot->getRoot(layer);
+    for (auto _ : state) {
+        engine::SceneObject* copy = nullptr;
+        state.SetIterationTime(bench::SecondsOf([&] {
+            copy = ResManager::Instance().LoadPrefab(path);
+            copy->SetParent(parent, false);
+        }));
+        world->rt().GetScene().Destroy(copy);
+        world->Frames(1);
+    }
+}
+
+} // namespace bench_floor
+
 namespace popup_bench {
 
 using bench::kFrame;
@@ -90,18 +111,7 @@ void BM_PopupFirstOpen(benchmark::State& state) {
 BENCHMARK(BM_PopupFirstOpen)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_PopupTemplateInstantiate(benchmark::State& state) {
-    auto world = Make<PopupWorld>(state);
-    if (!world) return;
-    engine::SceneObject* layer = UIManager::Instance().UiRoot->getRoot(2);
-    for (auto _ : state) {
-        engine::SceneObject* copy = nullptr;
-        state.SetIterationTime(SecondsOf([&] {
-            copy = ResManager::Instance().LoadPrefab(kTemplate);
-            copy->SetParent(layer, false);
-        }));
-        world->rt().GetScene().Destroy(copy);
-        world->Frames(1);
-    }
+    bench_floor::InstantiateOnLayer<PopupWorld>(state, kTemplate, 2);
 }
 BENCHMARK(BM_PopupTemplateInstantiate)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
@@ -330,18 +340,7 @@ void BM_MapOpenNewCity(benchmark::State& state) {
 BENCHMARK(BM_MapOpenNewCity)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_MapTemplateInstantiate(benchmark::State& state) {
-    auto world = Make<MapWorld>(state);
-    if (!world) return;
-    engine::SceneObject* layer = UIManager::Instance().UiRoot->getRoot(1);
-    for (auto _ : state) {
-        engine::SceneObject* copy = nullptr;
-        state.SetIterationTime(SecondsOf([&] {
-            copy = ResManager::Instance().LoadPrefab(kTemplate);
-            copy->SetParent(layer, false);
-        }));
-        world->rt().GetScene().Destroy(copy);
-        world->Frames(1);
-    }
+    bench_floor::InstantiateOnLayer<MapWorld>(state, kTemplate, 1);
 }
 BENCHMARK(BM_MapTemplateInstantiate)->Unit(benchmark::kMicrosecond)->UseManualTime();
 

@@ -239,6 +239,10 @@ TEST_F(MapPanelTest, NodesNamesAndShareFollowTheCityShownAndTheCurrentCounts) {
 TEST_F(MapPanelTest, APooledMapFollowsTheJourneyAndItsCheckIns) {
     Parlor::MapPanel* map = Open();
     ASSERT_NE(map, nullptr);
+    // One button per city from level 2, in level order, named as the configuration names it.
+    ASSERT_EQ(map->ScenicList.size(), 8u);
+    for (std::size_t i = 0; i < map->ScenicList.size(); ++i)
+        EXPECT_EQ(map->ScenicList[i]->Name(), Place(static_cast<int>(i) + 2)) << i;
     EXPECT_EQ(States(*map), "NNNNN");
     EXPECT_TRUE(ButtonOn(2));
     EXPECT_FALSE(ButtonOn(3));
