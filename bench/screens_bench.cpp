@@ -7,7 +7,10 @@
 //     ends) and a frame with a rising tip (fed again every 50 frames), beside a frame of the same start
 //     scene with neither open;
 //  3. SetFocus on a target that has no halo yet (the halo made from its template, placed and switched
-//     on) beside instantiating and parenting the halo template alone, for both halo kinds.
+//     on) beside instantiating and parenting the halo template alone, for both halo kinds;
+//  4. opening the travel map on a new city (0: a first opening, the panel made from its template; 1: the
+//     pooled map fed again after the journey moved to another city), its nodes built from their
+//     template, beside instantiating "Map/MapPanel" alone and placing it on the panel layer.
 // Frames run on the manual clock at 1/60 s with the log off, as the game runs.
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -18,8 +21,10 @@
 #include "framework/ui/UIManager.h"
 #include "framework/ui/UIPanel.h"
 #include "game/Game.h"
+#include "game/data/PlayerData.h"
 #include "game/rules/DataService.h"
 #include "screens/fx/FocusMgr.h"
+#include "screens/map/MapPanel.h"
 #include "screens/popup/PopupPanel.h"
 #include "sdk/net/game/GameAward.h"
 
@@ -32,6 +37,27 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace bench_floor {
+
+// The floor an opening is compared with: copying a screen's template and placing it on the canvas layer
+// `layer`, in a world of type World (a bench::StartScene).
+template <class World> void InstantiateOnLayer(benchmark::State& state, const char* path, int layer) {
+    auto world = bench::Make<World>(state);
+    if (!world) return;
+    engine::SceneObject* parent = UIManager::Instance().UiRoot->getRoot(layer);
+    for (auto _ : state) {
+        engine::SceneObject* copy = nullptr;
+        state.SetIterationTime(bench::SecondsOf([&] {
+            copy = ResManager::Instance().LoadPrefab(path);
+            copy->SetParent(parent, false);
+        }));
+        world->rt().GetScene().Destroy(copy);
+        world->Frames(1);
+    }
+}
+
+} // namespace bench_floor
 
 namespace popup_bench {
 
@@ -85,18 +111,7 @@ void BM_PopupFirstOpen(benchmark::State& state) {
 BENCHMARK(BM_PopupFirstOpen)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void BM_PopupTemplateInstantiate(benchmark::State& state) {
-    auto world = Make<PopupWorld>(state);
-    if (!world) return;
-    engine::SceneObject* layer = UIManager::Instance().UiRoot->getRoot(2);
-    for (auto _ : state) {
-        engine::SceneObject* copy = nullptr;
-        state.SetIterationTime(SecondsOf([&] {
-            copy = ResManager::Instance().LoadPrefab(kTemplate);
-            copy->SetParent(layer, false);
-        }));
-        world->rt().GetScene().Destroy(copy);
-        world->Frames(1);
-    }
+    bench_floor::InstantiateOnLayer<PopupWorld>(state, kTemplate, 2);
 }
 BENCHMARK(BM_PopupTemplateInstantiate)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
@@ -268,3 +283,65 @@ void BM_HaloTemplateInstantiate(benchmark::State& state) {
 BENCHMARK(BM_HaloTemplateInstantiate)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace halos_bench
+
+namespace map_bench {
+
+using bench::Make;
+using bench::SecondsOf;
+
+constexpr const char* kTemplate = "Map/MapPanel";
+constexpr const char* kNodeTemplate = "Map/ClockNode";
+
+// The start scene with the loading panel closed and the records of cities 2 and 3 at hand, so that the
+// journey can be moved between them.
+class MapWorld : public bench::StartScene {
+  public:
+    MapWorld() : StartScene("lanterncat-map-bench") {
+        UIManager::Instance().CloseUI(static_cast<int>(EnumUI::LoadingPanel), true);
+        Parlor::DataService* data = Parlor::Game::instance()->dataService();
+        player = data->playerData().get();
+        cities[0] = player->currentMap;
+        cities[1] = data->GetMap(3);
+        // The first loads build and keep the templates' prototypes; the cases measure copies.
+        rt().GetScene().Destroy(ResManager::Instance().LoadPrefab(kTemplate));
+        rt().GetScene().Destroy(ResManager::Instance().LoadPrefab(kNodeTemplate));
+        Frames(1);
+    }
+    // The journey in city 2 or 3.
+    void MoveTo(int index) {
+        player->currentCityID = index + 2;
+        player->currentMap = cities[index];
+    }
+    Parlor::MapPanel* Open() {
+        return dynamic_cast<Parlor::MapPanel*>(UIManager::Instance().OpenUI(EnumUI::MapPanel, ObjectArgs{}));
+    }
+
+    Parlor::PlayerData* player = nullptr;
+    std::shared_ptr<Parlor::EntityMap> cities[2];
+};
+
+void BM_MapOpenNewCity(benchmark::State& state) {
+    auto world = Make<MapWorld>(state);
+    if (!world) return;
+    const bool pooled = state.range(0) == 1;
+    int city = 0;
+    for (auto _ : state) {
+        if (pooled) world->MoveTo(city = 1 - city);
+        Parlor::MapPanel* map = nullptr;
+        state.SetIterationTime(SecondsOf([&] { map = world->Open(); }));
+        if (!map || map->ClockList.size() != 5) {
+            state.SkipWithError("the map did not show the city's five nodes");
+            break;
+        }
+        UIManager::Instance().CloseUI(map, !pooled);
+        world->Frames(1);
+    }
+}
+BENCHMARK(BM_MapOpenNewCity)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_MapTemplateInstantiate(benchmark::State& state) {
+    bench_floor::InstantiateOnLayer<MapWorld>(state, kTemplate, 1);
+}
+BENCHMARK(BM_MapTemplateInstantiate)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+} // namespace map_bench

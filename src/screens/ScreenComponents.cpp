@@ -14,6 +14,9 @@
 #include "screens/fx/vfxController.h"
 #include "screens/login/LoadingPanel.h"
 #include "screens/login/WeChatLogInPanel.h"
+#include "screens/map/ClockNode.h"
+#include "screens/map/MapPanel.h"
+#include "screens/map/Scenicltem.h"
 #include "screens/popup/AdvertisingPanel.h"
 #include "screens/popup/PopupADCommonPanel.h"
 #include "screens/popup/PopupCashShowPanel.h"
@@ -56,4 +59,8 @@ void RegisterScreenComponents() {
     // The check-in panel and the quiz.
     Parlor::SignInPanel::Register(registry);
     Parlor::StrategyPanel::Register(registry);
+    // Travel map.
+    Parlor::MapPanel::Register(registry);
+    Parlor::Scenicltem::Register(registry);
+    ClockNode::Register(registry);
 }
