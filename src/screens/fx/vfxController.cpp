@@ -75,7 +75,10 @@ engine::SceneObject* vfxController::Spawn(const std::vector<engine::Ref<engine::
         engine::Log::Warning(std::string("vfxController: no ") + what + " " + std::to_string(index));
         return nullptr;
     }
-    return Owner().GetScene().Clone(*original, nullptr);
+    engine::SceneObject* copy = Owner().GetScene().Clone(*original, nullptr);
+    // Tagged whatever its template says, so that the next replay clears it.
+    if (copy) copy->SetTag(kEffectsTag);
+    return copy;
 }
 
 void vfxController::RemapReferences(const engine::CloneMap& map) {

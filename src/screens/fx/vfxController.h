@@ -1,8 +1,8 @@
 #pragma once
 // A chooser of star effects for scene controls: each Changed* call stores its choice and replays. A replay
 // destroys every live object tagged "Effects", then spawns the chosen background effect (none for 0) and
-// the chosen star effect as new roots of the scene, and hands the star count to the star controller
-// made last. A choice outside its list spawns nothing of that list (logged).
+// the chosen star effect as new roots of the scene (tagged "Effects"), and hands the star count to the
+// star controller made last. A choice outside its list spawns nothing of that list (logged).
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 

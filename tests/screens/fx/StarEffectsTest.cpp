@@ -188,6 +188,23 @@ TEST_F(VfxControllerTest, EachChoiceReplacesTheTaggedEffectsWithTheChosenOnes) {
     EXPECT_EQ(Effects(), std::vector<std::string>{"StarB1"});
 }
 
+TEST_F(VfxControllerTest, WhatAReplaySpawnsIsTaggedSoTheNextReplayClearsIt) {
+    // The template of background 2 carries no tag of its own.
+    auto copies = [&] {
+        int n = 0;
+        for (engine::SceneObject* o : rt().GetScene().Roots())
+            if (o->Name() == "Bg2" && !o->IsDestroyed()) ++n;
+        return n;
+    };
+    vfx->ChangedBgFx(2);
+    EXPECT_EQ(copies(), 1);
+    EXPECT_EQ(Effects(), (std::vector<std::string>{"Bg2", "StarA"}));
+    vfx->PlayStarFX();
+    vfx->ChangedStarFX(0);
+    EXPECT_EQ(copies(), 1);
+    EXPECT_EQ(scene->Find("Templates/Bg2")->Tag(), "");
+}
+
 TEST_F(VfxControllerTest, ChoicesOutsideTheListsSpawnNothingOfThatList) {
     vfx->ChangedBgFx(0);
     // A star list outside 0..4 ends the replay after the clearing.

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,16 @@ class TipStandIn : public UIPanel {
     void OnLoadData(const ObjectArgs& args) override {
         if (!args.empty())
             if (const auto* text = std::any_cast<std::string>(&args.front())) texts.push_back(*text);
+    }
+};
+
+// Stands in for the main screen: runs `onOpen` when it is opened.
+class MainStandIn : public UIPanel {
+    ENGINE_COMPONENT(MainStandIn)
+  public:
+    std::function<void()> onOpen;
+    void OnLoadData(const ObjectArgs&) override {
+        if (onOpen) onOpen();
     }
 };
 
@@ -114,11 +125,15 @@ class WeChatLogInPanelTest : public testing_support::RuntimeFixture {
             h.panelFocused = panelObject->IsFocused;
             h.panelDestroyed = panelObject->IsDestroyed();
         }
-        if (QM::WebImageManager* images = QM::WebImageManager::instance.Get())
-            h.avatarRequested = !images->taskList().empty() || !images->imageCache().empty();
+        h.avatarRequested = AvatarRequested();
         if (auto* u = n.GetItemAs<std::shared_ptr<QM::UserInfo>>("UserInfo")) h.user = *u;
         if (auto* s = n.GetItemAs<engine::SpritePtr>("sprite")) h.hasSprite = *s != nullptr;
         heard.push_back(h);
+    }
+
+    static bool AvatarRequested() {
+        QM::WebImageManager* images = QM::WebImageManager::instance.Get();
+        return images && (!images->taskList().empty() || !images->imageCache().empty());
     }
 
     static bool IsOpen(EnumUI id) {
@@ -244,6 +259,33 @@ TEST_F(WeChatLogInPanelTest, SuccessOpensTheMainScreenThenDestroysThePanelThenSe
     EXPECT_EQ(rt().GetScene().Find(kPanelPath), nullptr);
     EXPECT_TRUE(tips->texts.empty());
     EXPECT_EQ(java->Events("login_wechatlogin_success").size(), 1u);
+}
+
+TEST_F(WeChatLogInPanelTest, SuccessAsksForTheAvatarThenOpensTheMainScreenThenClosesThePanel) {
+    struct AtOpen {
+        int opened = 0;
+        bool avatarRequested = false;
+        bool panelLive = false;
+        std::size_t messages = 0;
+    } atOpen;
+    auto* main = rt().GetScene().CreateObject("MainStandIn")->Add<MainStandIn>();
+    main->onOpen = [&] {
+        ++atOpen.opened;
+        atOpen.avatarRequested = AvatarRequested();
+        atOpen.panelLive = panel.Get() != nullptr;
+        atOpen.messages = heard.size();
+    };
+    UIManager::Instance().dicOpenPanels[static_cast<int>(EnumUI::MainPanel)] = engine::Ref<UIPanel>(main);
+    java->Sim().SetWeChatCode("code-6");
+    ASSERT_TRUE(OpenPanel());
+    ASSERT_TRUE(Tap("btnWeChatLogIn"));
+    ASSERT_TRUE(RunUntilReal([&] { return !heard.empty(); }));
+    EXPECT_EQ(atOpen.opened, 1);
+    EXPECT_TRUE(atOpen.avatarRequested);
+    EXPECT_TRUE(atOpen.panelLive);
+    EXPECT_EQ(atOpen.messages, 0u);
+    EXPECT_EQ(heard[0].id, LanternEvent::UserInfoUpdata);
+    EXPECT_TRUE(heard[0].panelDestroyed);
 }
 
 TEST_F(WeChatLogInPanelTest, FailedSignInShowsTheTipAndLeavesThePanelUsable) {
