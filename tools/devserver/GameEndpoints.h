@@ -20,9 +20,11 @@
 // the balances ("balances": {"<awardType>": amount}) and per game
 // ("games": {"<code>": {...}}): "day" and "today" (that day's payouts per award name, and "spins" of a
 // wheel; a new day starts them afresh), "paid" (payouts so far), "counters", "lastAwards" and
-// "lastDoubled" (for doubling), "haveTickets" (a wheel's lottery tickets held) and "taked" ({"<task id>":
-// true} for claimed tasks). Plain texts of deciphered bodies are kept (SeenRequests) so tests can
-// compare them with what a client meant to send; they are never logged.
+// "lastDoubled" (for doubling), "haveTickets" (a wheel's lottery tickets held), "taked" ({"<task id>":
+// true} for claimed tasks), "settled" ({"cityId=3,punchId=2": true}: what an award with "oncePer" paid)
+// and "perValue" ({"scenicId": {"4": 2}}: payouts per value of a "perValueLimit" field). Plain texts of
+// deciphered bodies are kept (SeenRequests) so tests can compare them with what a client meant to send; they
+// are never logged.
 #include "devserver/Endpoint.h"
 #include "devserver/GameTable.h"
 
