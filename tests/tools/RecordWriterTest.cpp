@@ -131,6 +131,7 @@ TEST_F(RecordWriterTest, ADescriptionTheGameCannotUseLeavesTheFolderAsItWas) {
         {R"({"count": "3"})", "count: expected a whole number"},
         {R"({"step": "far"})", "step: expected a number"},
         {R"({"currentCityID": 42})", "currentCityID: no city 42"},
+        {R"({"currentCityID": 2000000000})", "currentCityID: no city 2000000000"},
         {R"({"currentCityID": 3, "recordCount": {"4": 1}})", "recordCount.4: after the current city 3"},
         {R"({"recordCount": {"x": 1}})", "recordCount.x: a city number must be a whole number"},
         {R"({"clockCount": 6})", "clockCount: city 2 has 5 spots"},

@@ -71,12 +71,12 @@ void Apply(const json& d, Parlor::DataService& data, Parlor::StoreService& store
     Parlor::PlayerData& pd = *data.playerData();
 
     const int city = WholeMember(d, "currentCityID").value_or(pd.currentCityID);
-    // GetMap appends the city's check-in entry: the list then has one entry per city number up to it.
-    pd.recordCount.assign(static_cast<std::size_t>(city), 0);
     pd.currentMap = data.GetMap(city);
     if (!pd.currentMap)
         throw DescriptionError("currentCityID: no city " + std::to_string(city) + " in the map");
     pd.currentCityID = city;
+    // One entry per city number up to the current one, as the journey leaves the list.
+    pd.recordCount.assign(static_cast<std::size_t>(city) + 1, 0);
     if (auto it = d.find("recordCount"); it != d.end())
         for (const auto& [number, checkIns] : CheckIns(*it)) {
             if (number > city)
