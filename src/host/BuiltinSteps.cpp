@@ -6,10 +6,12 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/input/InputDriver.h"
 #include "host/FrameClock.h"
+#include "host/HostLoop.h"
 #include "host/ScriptContext.h"
 #include "host/StepTable.h"
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +94,31 @@ void ExpectSprite(ScriptContext& c, const ParsedStep& s) {
     bool ok = sprite ? (sprite->path == want || sprite->name == want) : want.empty();
     if (!ok)
         throw StepError("'" + s.Text(0) + "' sprite is " + SpriteName(sprite) + ", expected " + Quote(want));
+}
+
+// Runs frames until the text at the path differs from what it was when the step began (a value drawn
+// elsewhere, such as a reward the server chose). Frames in which the object cannot be found, or has no
+// Text, are no change: the wait goes on.
+void WaitTextChange(ScriptContext& c, const ParsedStep& s) {
+    const std::string& path = s.Text(0);
+    const double seconds = s.Has(1) ? s.Number(1) : 5;
+    const engine::Text* first = TextOf(c.Require(path));
+    if (!first) throw StepError("'" + path + "' has no Text (on it or below it)");
+    const std::string before = first->text;
+    const double start = c.Loop().Elapsed();
+    while (c.Loop().Elapsed() < start + seconds - 1e-6) {
+        c.RunFrames(1);
+        const engine::SceneObject* o = c.Find(path);
+        const engine::Text* t = o ? TextOf(*o) : nullptr;
+        if (t && t->text != before) {
+            c.Out() << "  text " << Quote(t->text) << " after " << c.Loop().Elapsed() - start << " s\n";
+            c.Out().flush();
+            return;
+        }
+    }
+    std::ostringstream limit;
+    limit << seconds;
+    throw StepError("'" + path + "' text stayed " + Quote(before) + " for " + limit.str() + " s");
 }
 
 // "/" (any number of slashes and nothing else) names the scene root, the parent of the root objects.
@@ -183,6 +210,7 @@ void RegisterBuiltinSteps(StepTable& t) {
     t.Add({"expect", "PATH text~ STRING:substring",
            [](ScriptContext& c, const ParsedStep& s) { ExpectText(c, s, true); }});
     t.Add({"expect", "PATH sprite STRING:sprite", ExpectSprite});
+    t.Add({"wait-text-change", "PATH [NUMBER:seconds]", WaitTextChange});
 
     t.Add({"print", "PATH", Print});
     // A lone number is a depth; quote it to name an object called "2".

@@ -814,6 +814,113 @@ TEST_F(RepositoryGamesTest, MergeLevelsPayWhatTheListedCompositionAwardsSay) {
     EXPECT_LE(walked.body["data"]["awards"][0]["amount"], step["amountMax"]);
 }
 
+// The check-in pays each city and spot once per player, for good: not again the next day, nor after the
+// server restarted on its state file; another spot or another player is paid.
+TEST_F(RepositoryGamesTest, EachCheckInPaysOncePerPlayerAlsoAfterARestart) {
+    FixNoon(fx_.server());
+    testing_support::ScratchDir dir;
+    const auto file = dir.Path() / "state.json";
+    fx_.server().Stop();
+    ASSERT_TRUE(fx_.server().Start(0, file));
+    token_ = fx_.IssueToken();
+    auto checkIn = [&](json cityId, json punchId) {
+        return Call("/api/v1/game/finished",
+                    Request("GameLanternCat", {{"cityId", cityId}, {"punchId", punchId}}));
+    };
+    Answer first = checkIn("3", "2");
+    ASSERT_EQ(first.body["code"], 0);
+    ASSERT_EQ(first.body["data"]["awards"].size(), 1u);
+    const double paid = Balance(first, 0);
+    EXPECT_GT(paid, 0);
+
+    const struct {
+        const char* name;
+        json cityId, punchId;
+    } repeats[] = {{"the same texts", "3", "2"}, {"as numbers", 3, 2}, {"with leading zeros", "03", "002"}};
+    for (const auto& r : repeats) {
+        SCOPED_TRACE(r.name);
+        Answer again = checkIn(r.cityId, r.punchId);
+        ExpectRefusal(again, devserver::ReplyCode::kAlreadyClaimed, "奖励已领取");
+        EXPECT_EQ(Balance(again, 0), paid);
+    }
+    fx_.server().Clock().SetDayOffset(1);
+    ExpectRefusal(checkIn("3", "2"), devserver::ReplyCode::kAlreadyClaimed, "奖励已领取");
+
+    fx_.server().Stop();
+    ASSERT_TRUE(fx_.server().Start(0, file)); // the state is read back from the file alone
+    Answer restarted = checkIn("3", "2");
+    ExpectRefusal(restarted, devserver::ReplyCode::kAlreadyClaimed, "奖励已领取");
+    EXPECT_EQ(Balance(restarted, 0), paid);
+    EXPECT_EQ(checkIn("3", "3").body["code"], 0);
+    EXPECT_EQ(checkIn("2", "3").body["code"], 0);
+    EXPECT_EQ(Call("/api/v1/game/finished", Request("GameLanternCat", {{"cityId", "3"}, {"punchId", "2"}}),
+                   fx_.IssueToken())
+                  .body["code"],
+              0);
+}
+
+// Right and wrong answers of one spot count together: five are paid, then every answer of that spot is
+// refused, also on a later day; another spot is paid.
+TEST_F(RepositoryGamesTest, TheQuizPaysAtMostFiveAnswersPerSpot) {
+    FixNoon(fx_.server());
+    auto answer = [&](const char* scenicId, const char* answerId) {
+        return Call("/api/v1/game/finished",
+                    Request("GameLanternCat", Extensions({{"scenicId", scenicId}, {"answerId", answerId}})));
+    };
+    for (const char* answerId : {"1", "2", "1", "2", "1"}) {
+        Answer paid = answer("4", answerId);
+        ASSERT_EQ(paid.body["code"], 0) << answerId;
+        EXPECT_EQ(paid.body["data"]["awards"].size(), 1u);
+    }
+    const double balance = Balance(answer("4", "1"), 0);
+    for (const char* answerId : {"1", "2"}) {
+        Answer capped = answer("4", answerId);
+        ExpectRefusal(capped, devserver::ReplyCode::kAlreadyClaimed, "奖励已领取");
+        EXPECT_EQ(Balance(capped, 0), balance);
+    }
+    fx_.server().Clock().SetDayOffset(1);
+    ExpectRefusal(answer("04", "2"), devserver::ReplyCode::kAlreadyClaimed, "奖励已领取");
+    EXPECT_EQ(answer("5", "2").body["code"], 0);
+    // The cap holds per player.
+    EXPECT_EQ(Call("/api/v1/game/finished",
+                   Request("GameLanternCat", Extensions({{"scenicId", "4"}, {"answerId", "1"}})),
+                   fx_.IssueToken())
+                  .body["code"],
+              0);
+}
+
+// The fields that settle a payout must be whole decimal numbers; anything else is refused before it is
+// counted or paid.
+TEST_F(RepositoryGamesTest, ANonNumberSpotIsABadRequest) {
+    const struct {
+        const char* name;
+        json extensions;
+        const char* field;
+    } cases[] = {
+        {"letters", {{"cityId", "abc"}, {"punchId", "1"}}, "cityId"},
+        {"a fraction", {{"cityId", "1"}, {"punchId", "1.5"}}, "punchId"},
+        {"a fraction as a number", {{"cityId", 1.5}, {"punchId", "1"}}, "cityId"},
+        {"negative", {{"cityId", "-1"}, {"punchId", "1"}}, "cityId"},
+        {"a sign", {{"cityId", "+1"}, {"punchId", "1"}}, "cityId"},
+        {"spaces", {{"cityId", "1"}, {"punchId", " 1"}}, "punchId"},
+        {"an exponent", {{"cityId", "1e3"}, {"punchId", "1"}}, "cityId"},
+        {"too long", {{"cityId", "1"}, {"punchId", "123456789012345678901"}}, "punchId"},
+        {"a quiz spot", {{"scenicId", "x"}, {"answerId", "1"}}, "scenicId"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answer a = Call("/api/v1/game/finished", Request("GameLanternCat", c.extensions));
+        EXPECT_EQ(a.status, 400);
+        EXPECT_EQ(a.body["code"], 400);
+        EXPECT_THAT(a.body["msg"].get<std::string>(), HasSubstr(c.field));
+    }
+    EXPECT_EQ(fx_.server().State(token_)["balances"], json());
+    // A walking step is no check-in: its decimal text is fine.
+    EXPECT_EQ(
+        Call("/api/v1/game/finished", Request("GameLanternCat", Extensions({{"step", "0.7"}}))).body["code"],
+        0);
+}
+
 TEST(GameTableTest, MalformedTablesNameThePlaceAndTheFault) {
     const std::string balances = R"("balances": [{"awardType": 0, "currency": "GOLD"}])";
     const auto cell = [](int id, int weight) {
@@ -846,6 +953,18 @@ TEST(GameTableTest, MalformedTablesNameThePlaceAndTheFault) {
         {"{" + balances +
              R"(, "games": {"G": {"awards": [{"name": "a", "unset": "ticket", "awardType": 0, "amount": 1}]}}})",
          "games.G.awards[0].unset: expected a list of field names"},
+        {"{" + balances +
+             R"(, "games": {"G": {"awards": [{"name": "a", "oncePer": "cityId", "awardType": 0, "amount": 1}]}}})",
+         "games.G.awards[0].oncePer: expected a non-empty list of field names"},
+        {"{" + balances +
+             R"(, "games": {"G": {"awards": [{"name": "a", "oncePer": ["cityId", "cityId"], "awardType": 0, "amount": 1}]}}})",
+         "games.G.awards[0].oncePer[1]: listed twice"},
+        {"{" + balances +
+             R"(, "games": {"G": {"awards": [{"name": "a", "perValueLimit": {"scenicId": 0}, "awardType": 0, "amount": 1}]}}})",
+         "games.G.awards[0].perValueLimit.scenicId: must be above 0"},
+        {"{" + balances +
+             R"(, "games": {"G": {"awards": [{"name": "a", "perValueLimit": {"scenicId": "5"}, "awardType": 0, "amount": 1}]}}})",
+         "games.G.awards[0].perValueLimit.scenicId: expected a whole number"},
         {"{" + balances + R"(, "games": {"G": {"tickets": {"key": "t", "heldBy": "G", "levels": []}}}})",
          "games.G.tickets.heldBy: must name a game with a wheel"},
         {"{" + balances +

@@ -35,6 +35,23 @@ class Probe : public engine::Component {
     }
 };
 
+// A text that another part of the program changes later: "before", then "after" once `delay` seconds
+// of game time have passed.
+class LateText : public engine::Component {
+    ENGINE_COMPONENT(LateText)
+  public:
+    float delay = 1;
+
+  protected:
+    void Update(float dt) override {
+        waited_ += dt;
+        if (waited_ >= delay - 1e-4f) Owner().Get<engine::Text>()->text = "after";
+    }
+
+  private:
+    float waited_ = 0;
+};
+
 class DemoScriptTest : public ::testing::Test {
   protected:
     DemoScriptTest() : clock(true), loop(rt, clock), context(loop, out) {
@@ -160,6 +177,9 @@ TEST_F(DemoScriptTest, FailingStepsSayWhy) {
         {"tap Ghost", "no object at 'Ghost'"},
         {"drag Button Toggle 0", "a drag needs at least 1 step"},
         {"print Ghost", "no object at 'Ghost'"},
+        {"wait-text-change Title 0.5", "'Title' text stayed \"Lantern Cat\" for 0.5 s"},
+        {"wait-text-change Cat", "'Cat' has no Text"},
+        {"wait-text-change Ghost 1", "no object at 'Ghost'"},
         {"tree Ghost", "no object at 'Ghost'"},
     };
     for (const auto& c : cases) {
@@ -168,6 +188,20 @@ TEST_F(DemoScriptTest, FailingStepsSayWhy) {
         EXPECT_NE(out.str().find("FAIL line 2: "), std::string::npos) << out.str();
         EXPECT_NE(out.str().find(c.reason), std::string::npos) << out.str();
     }
+}
+
+TEST_F(DemoScriptTest, WaitTextChangeEndsWithTheFrameThatChangesTheText) {
+    engine::SceneObject* late = rt.GetScene().CreateObject("Late");
+    late->Add<engine::Text>()->text = "before";
+    late->Add<LateText>()->delay = 1;
+    ASSERT_EQ(Run("wait-text-change Late 3\nexpect Late text \"after\"\n"), Status::Ok) << out.str();
+    EXPECT_NE(out.str().find("  text \"after\" after 1"), std::string::npos) << out.str();
+    // It stops at the change, not at the limit.
+    EXPECT_GE(rt.Time().frameCount, 59u);
+    EXPECT_LE(rt.Time().frameCount, 62u);
+    // The text it waits to leave is the one at the start of the step: "after" never changes again.
+    EXPECT_EQ(Run("wait-text-change Late 0.5\n"), Status::Failed);
+    EXPECT_NE(out.str().find("'Late' text stayed \"after\" for 0.5 s"), std::string::npos) << out.str();
 }
 
 TEST_F(DemoScriptTest, TapOnACoveredObjectNamesWhatWasHit) {

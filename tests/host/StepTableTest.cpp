@@ -56,6 +56,8 @@ TEST_F(StepTableTest, EveryStepKindParses) {
         {"expect Title text \"Hello\"", "expect", {"Title", "text", "Hello"}},
         {"expect Title text~ \"ell\"", "expect", {"Title", "text~", "ell"}},
         {"expect Icon sprite \"ui/icon\"", "expect", {"Icon", "sprite", "ui/icon"}},
+        {"wait-text-change redText", "wait-text-change", {"redText", none}},
+        {"wait-text-change \"Image (1)\" 2.5", "wait-text-change", {"Image (1)", "2.5"}},
         {"print \"Image (1)\"", "print", {"Image (1)"}},
         {"tree", "tree", {none, none}},
         {"tree Canvas", "tree", {"Canvas", none}},

@@ -69,6 +69,48 @@ bool Matches(const AwardRule& rule, const json& extensions) {
     return true;
 }
 
+// A whole decimal number (digits only, at most 18) in its plain form, leading zeros dropped; nullopt
+// for anything else.
+std::optional<std::string> WholeDecimal(const std::optional<std::string>& text) {
+    if (!text || text->empty() || text->size() > 18) return std::nullopt;
+    long long n = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
+    if (ec != std::errc() || end != text->data() + text->size() || (*text)[0] == '-') return std::nullopt;
+    return std::to_string(n);
+}
+
+constexpr const char* kSettled = "settled";   // {"<field>=<value>,...": true}: payouts made once
+constexpr const char* kPerValue = "perValue"; // {"<field>": {"<value>": payouts}}
+
+// What makes a payout of `rule` unique or capped: the values of the fields it names, checked to be
+// whole decimal numbers. An error text naming the first field that is not one.
+struct SettledKey {
+    std::string once; // "cityId=3,punchId=2"; empty when the rule pays more than once
+    std::vector<std::pair<std::string, std::string>> values; // perValueLimit fields and their values
+    std::string error;
+};
+
+SettledKey SettledKeyOf(const AwardRule& rule, const json& extensions) {
+    SettledKey key;
+    for (const auto& field : rule.oncePer) {
+        auto value = WholeDecimal(Field(extensions, field));
+        if (!value) {
+            key.error = field + " must be a whole decimal number";
+            return key;
+        }
+        key.once += (key.once.empty() ? "" : ",") + field + "=" + *value;
+    }
+    for (const auto& [field, limit] : rule.perValueLimit) {
+        auto value = WholeDecimal(Field(extensions, field));
+        if (!value) {
+            key.error = field + " must be a whole decimal number";
+            return key;
+        }
+        key.values.emplace_back(field, *value);
+    }
+    return key;
+}
+
 // A whole count kept in the state: 0 when absent or not a number.
 long long Count(const json& object, const char* name) {
     if (!object.is_object()) return 0;
@@ -406,12 +448,27 @@ Reply GameEndpoints::Finished(const RecordedRequest& request, Context& context) 
             rule = &award;
             break;
         }
+    const SettledKey settled = rule ? SettledKeyOf(*rule, extensions) : SettledKey{};
+    if (!settled.error.empty()) return Reply::Error(400, 400, settled.error);
 
     json response;
     context.UpdateState([&](json& user) {
         json& g = GameState(user, rules->code, Today(context));
+        const json once = g.value(kSettled, json::object());
+        const json perValue = g.value(kPerValue, json::object());
+        auto paidFor = [&](const std::string& field, const std::string& value) {
+            return perValue.contains(field) ? Count(perValue[field], value.c_str()) : 0;
+        };
+        bool settledAlready = !settled.once.empty() && once.is_object() && once.contains(settled.once);
+        for (std::size_t i = 0; rule && i < rule->perValueLimit.size(); ++i) {
+            const auto& [field, value] = settled.values[i];
+            if (paidFor(field, value) >= rule->perValueLimit[i].second) settledAlready = true;
+        }
         json awards = json::array();
-        if (rule && rule->dailyLimit > 0 && Count(g["today"], rule->name.c_str()) >= rule->dailyLimit) {
+        if (settledAlready) {
+            response = Response(ReplyCode::kAlreadyClaimed, "奖励已领取");
+        } else if (rule && rule->dailyLimit > 0 &&
+                   Count(g["today"], rule->name.c_str()) >= rule->dailyLimit) {
             response = Response(ReplyCode::kDailyLimit, rules->limitMessage);
         } else if (!rule && deposits.empty()) {
             response = Response(ReplyCode::kNoMatchingAward, "没有可领取的奖励");
@@ -421,6 +478,15 @@ Reply GameEndpoints::Finished(const RecordedRequest& request, Context& context) 
                     rules->code + ":" + rule->name + ":" + std::to_string(Count(g, "paid") + 1);
                 awards.push_back(Pay(user, g, rule->awardType, rule->currency, Draw(rule->amount), id, 0));
                 g["today"][rule->name] = Count(g["today"], rule->name.c_str()) + 1;
+                if (!settled.once.empty()) {
+                    if (!g[kSettled].is_object()) g[kSettled] = json::object();
+                    g[kSettled][settled.once] = true;
+                }
+                for (const auto& [field, value] : settled.values) {
+                    if (!g[kPerValue].is_object()) g[kPerValue] = json::object();
+                    if (!g[kPerValue][field].is_object()) g[kPerValue][field] = json::object();
+                    g[kPerValue][field][value] = paidFor(field, value) + 1;
+                }
                 g["lastAwards"] = awards;
                 g["lastDoubled"] = false;
             }

@@ -10,19 +10,21 @@
 // are HTTP 200, enciphered the same way: {"code", "msg", "data": {"versionId", "doubled", "awards",
 // "balances", "afterEvents", "extensions": {"<extension key>": {...}}}}; the game's own failure codes
 // are those of ReplyCodes.h. Refusals are plain JSON {"code": status, "msg": ...}: 400 bad cipher text or
-// body, 401 no or unknown token, 403 bad sign, 404 unknown game code, 500 no cipher settings, 503
-// unusable game table.
+// body (also a counter's or a settled award's field that is not a whole number), 401 no or unknown
+// token, 403 bad sign, 404 unknown game code, 500 no cipher settings, 503 unusable game table.
 //
-// The games come from a GameTable. What the server keeps itself it checks: daily limits, spins left,
-// tickets held, tasks listed and already claimed, what can be doubled. What only the phone can know is
-// taken as sent, as the protocol has it: that a task reached its target, that a video was watched
+// The games come from a GameTable. What the server keeps itself it checks: daily limits, settled awards,
+// spins left, tickets held, tasks listed and already claimed, what can be doubled. What only the phone can
+// know is taken as sent, as the protocol has it: that a task reached its target, that a video was watched
 // ("doubleAward"), the walked "step" and the merged "level" (within the daily limits). The user state holds
 // the balances ("balances": {"<awardType>": amount}) and per game
 // ("games": {"<code>": {...}}): "day" and "today" (that day's payouts per award name, and "spins" of a
 // wheel; a new day starts them afresh), "paid" (payouts so far), "counters", "lastAwards" and
-// "lastDoubled" (for doubling), "haveTickets" (a wheel's lottery tickets held) and "taked" ({"<task id>":
-// true} for claimed tasks). Plain texts of deciphered bodies are kept (SeenRequests) so tests can
-// compare them with what a client meant to send; they are never logged.
+// "lastDoubled" (for doubling), "haveTickets" (a wheel's lottery tickets held), "taked" ({"<task id>":
+// true} for claimed tasks), "settled" ({"cityId=3,punchId=2": true}: what an award with "oncePer" paid)
+// and "perValue" ({"scenicId": {"4": 2}}: payouts per value of a "perValueLimit" field). Plain texts of
+// deciphered bodies are kept (SeenRequests) so tests can compare them with what a client meant to send; they
+// are never logged.
 #include "devserver/Endpoint.h"
 #include "devserver/GameTable.h"
 

@@ -1,5 +1,6 @@
 #include "devserver/GameTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -269,6 +270,32 @@ GameRules ReadGame(const std::string& code, const json& g, const GameTable& tabl
             AwardKind(a, table, at, rule.awardType, rule.currency);
             rule.amount = Amount(a, at, true);
             rule.dailyLimit = Whole(a, "dailyLimit", at, 0);
+            if (const json* once = Member(a, "oncePer")) {
+                const std::string onceAt = at + ".oncePer";
+                if (!once->is_array() || once->empty())
+                    Fail(onceAt, "expected a non-empty list of field names");
+                for (std::size_t k = 0; k < once->size(); ++k) {
+                    const json& field = (*once)[k];
+                    const std::string fieldAt = onceAt + "[" + std::to_string(k) + "]";
+                    if (!field.is_string() || field.get_ref<const std::string&>().empty())
+                        Fail(fieldAt, "expected a non-empty text");
+                    if (std::find(rule.oncePer.begin(), rule.oncePer.end(), field.get<std::string>()) !=
+                        rule.oncePer.end())
+                        Fail(fieldAt, "listed twice");
+                    rule.oncePer.push_back(field.get<std::string>());
+                }
+            }
+            if (const json* caps = Member(a, "perValueLimit")) {
+                const std::string capsAt = at + ".perValueLimit";
+                if (!caps->is_object() || caps->empty())
+                    Fail(capsAt, "expected an object of field names and limits");
+                for (auto it = caps->begin(); it != caps->end(); ++it) {
+                    if (it.key().empty()) Fail(capsAt, "a field name is empty");
+                    const int limit = Whole(*caps, it.key().c_str(), capsAt, 0, true);
+                    if (limit == 0) Fail(capsAt + "." + it.key(), "must be above 0");
+                    rule.perValueLimit.emplace_back(it.key(), limit);
+                }
+            }
             rules.awards.push_back(std::move(rule));
         }
     }

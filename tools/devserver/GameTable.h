@@ -10,7 +10,8 @@
 //        "todayCountKey": "<state member set to today's paid claims>",
 //        "awards": [{"name": "...", "match": {"<field>": "<text>" | "*" | ["<text>", ...]},
 //                    "unset": ["<field>", ...], "awardType": 0, "currency": "GOLD",
-//                    "amount": 500 | [min, max], "dailyLimit": 30}],
+//                    "amount": 500 | [min, max], "dailyLimit": 30,
+//                    "oncePer": ["<field>", ...], "perValueLimit": {"<field>": 5}}],
 //        "counters": [{"name": "<state member>", "field": "<extension field>", "initial": 0,
 //                      "amount": 1 | [min, max], "max": 3000}],
 //        "wheel": { ...a lucky wheel, below... },
@@ -24,7 +25,14 @@
 // set field is a non-empty text or a number; "*" takes any value, a text must be equal, a list of texts
 // takes any of them) and whose every "unset" field is not set; an award without "match" always matches.
 // Amounts are in the unit of the award's balance type; a range draws a whole number from min to max,
-// both included. "dailyLimit" (0: none) caps that award's payouts per day. A counter grows by its amount
+// both included. "dailyLimit" (0: none) caps that award's payouts per day.
+// Settled awards: "oncePer" pays once per player for each combination of the values of those fields
+// (a check-in pays once per city and spot), "perValueLimit" caps the payouts per value of each field
+// named (a quiz pays at most 5 answers per spot). Both count per game and field, not per award: awards
+// naming the same fields share their counts (the right and the wrong answer of one spot count
+// together), and neither count starts afresh with a new day. The fields they name must be whole decimal
+// numbers in a claim of that award (digits, leading zeros ignored), else the claim is refused with 400;
+// a repeat or a claim past the cap answers 1006. A counter grows by its amount
 // times the whole number sent in its field, up to "max" (0: none), and is shown in the state extension
 // as text.
 //
@@ -89,6 +97,8 @@ struct AwardRule {
     std::string currency;
     AmountRange amount;
     int dailyLimit = 0;
+    std::vector<std::string> oncePer;
+    std::vector<std::pair<std::string, int>> perValueLimit;
 };
 
 struct CounterRule {
