@@ -410,10 +410,12 @@ TEST_F(SDKManangerServerTest, PostLoginStepAsksTheServersAndSetsTheSwitches) {
     QM::QMGlobalData::isOpenWz = false;
     QM::QMGlobalData::isOpenRewardCloseBtn = true;
     ASSERT_TRUE(LogInWithInit());
-    ASSERT_TRUE(RunUntilReal([&] { return log().Contains("Sign dailyEnvelopeMax:1"); }));
+    // The answers come back in any order: wait for the Sign game and the client solution too.
+    ASSERT_TRUE(RunUntilReal([&] {
+        return log().Contains("Sign dailyEnvelopeMax:1") && log().Contains("------------PlanCode：A");
+    }));
     for (const char* name : SDKMananger::kControlStrategies)
         EXPECT_TRUE(log().Contains(std::string("获取 ") + name));
-    EXPECT_TRUE(log().Contains("------------PlanCode：A"));
     // The local server's switches: ad 1, wz 1, reward_ad_tips 1, reward_ad_close 0.
     EXPECT_TRUE(QM::QMGlobalData::isOpenAd);
     EXPECT_TRUE(QM::QMGlobalData::isOpenWz);
