@@ -21,6 +21,7 @@
 #include "support/PointerHelpers.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,15 @@ TEST_F(SignInPanelTest, ACheckInRunsItsStepsInOrderAndThePopupNamesTheSpotOfTheT
     for (int id : {LanternEvent::ISBtnTrue, LanternEvent::AddRecordCount})
         MessageDispacher::Instance().AddNotification(
             id, DelMessageHandle::Bind(nullptr, [&, id](Notification&) { seen.emplace_back(id, look()); }));
+    // The claim leaves after the sound, the track and the button's done look, before 112.
+    std::optional<Seen> atClaim;
+    bool clockAtClaim = true;
+    std::size_t messagesAtClaim = 0;
+    net->onClaim = [&](const RecordingGameNet::Claim&) {
+        atClaim = look();
+        clockAtClaim = panel->IsClock;
+        messagesAtClaim = seen.size();
+    };
     Record({LanternEvent::ISBtnTrue, LanternEvent::AddRecordCount});
     auto latch = std::make_shared<devserver::ReplyLatch>();
     ScriptReply({{"code", 0}, {"msg", "success"}, {"data", {{"awards", {popup_test::AwardJson(0, 3000)}}}}},
@@ -139,6 +149,12 @@ TEST_F(SignInPanelTest, ACheckInRunsItsStepsInOrderAndThePopupNamesTheSpotOfTheT
     EXPECT_TRUE(seen[1].second.panelOpen);
     EXPECT_FALSE(seen[1].second.popupOpen);
     EXPECT_THAT(SentIds(), ElementsAre(142, 112));
+    ASSERT_TRUE(atClaim.has_value());
+    EXPECT_EQ(messagesAtClaim, 1u);
+    EXPECT_EQ(atClaim->sounds, 1u);
+    EXPECT_EQ(atClaim->tracks, 1u);
+    EXPECT_FALSE(clockAtClaim);
+    EXPECT_TRUE(atClaim->panelOpen);
     EXPECT_FALSE(IsOpen(EnumUI::SignInPanel));
     EXPECT_FALSE(panel->IsClock);
     ASSERT_TRUE(panel->BtnImage && panel->BtnImage->sprite);
@@ -163,6 +179,7 @@ TEST_F(SignInPanelTest, ACheckInRunsItsStepsInOrderAndThePopupNamesTheSpotOfTheT
     EXPECT_EQ(std::any_cast<std::string>(popup->popupArps[1]), "4");
     EXPECT_EQ(std::any_cast<std::string>(popup->popupArps[2]), "1");
     EXPECT_EQ(TextOf("PopupPanel/packetText"), "3000");
+    net->onClaim = nullptr;
 }
 
 TEST_F(SignInPanelTest, TheClaimCarriesTheCityLevelAndTheOneBasedSpotAsDecimalTexts) {
