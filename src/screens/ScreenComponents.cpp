@@ -14,6 +14,9 @@
 #include "screens/fx/vfxController.h"
 #include "screens/login/LoadingPanel.h"
 #include "screens/login/WeChatLogInPanel.h"
+#include "screens/main/Fx_DaKaStarFly.h"
+#include "screens/main/MainPanel.h"
+#include "screens/main/SafeAreaPanel.h"
 #include "screens/popup/AdvertisingPanel.h"
 #include "screens/popup/PopupADCommonPanel.h"
 #include "screens/popup/PopupCashShowPanel.h"
@@ -51,4 +54,8 @@ void RegisterScreenComponents() {
     vfxController::Register(registry);
     Parlor::PopupADCommonPanel::Register(registry);
     AdvertisingPanel::Register(registry);
+    // The main screen and its journey.
+    Parlor::MainPanel::Register(registry);
+    Parlor::SafeAreaPanel::Register(registry);
+    Fx_DaKaStarFly::Register(registry);
 }
