@@ -530,16 +530,24 @@ void MainPanel::TutorialStart() {
                                          false);
         return;
     }
+    Open(EnumUI::GuidancePanel, TutorialArgs());
+}
+
+ObjectArgs MainPanel::TutorialArgs() const {
     engine::SceneObject* cells = grid ? grid->OwnerPtr() : nullptr;
     const auto cell = [cells](std::size_t i) {
         return engine::Ref<engine::SceneObject>(cells && i < cells->Children().size() ? cells->Child(i)
                                                                                       : nullptr);
     };
     catAnimation* walking = catObj.Get();
-    Open(EnumUI::GuidancePanel,
-         ObjectArgs{GridHintBG, BtnHintBG, btnPurchase, cell(0), cell(1), cell(2),
-                    WorldOf(walking ? walking->OwnerPtr() : nullptr),
-                    engine::Ref<engine::SceneObject>(ImageSignIn ? ImageSignIn->OwnerPtr() : nullptr)});
+    return ObjectArgs{GridHintBG,
+                      BtnHintBG,
+                      btnPurchase,
+                      cell(0),
+                      cell(1),
+                      cell(2),
+                      WorldOf(walking ? walking->OwnerPtr() : nullptr),
+                      engine::Ref<engine::SceneObject>(ImageSignIn ? ImageSignIn->OwnerPtr() : nullptr)};
 }
 
 void MainPanel::OnPause(bool paused) {

@@ -177,6 +177,10 @@ class MainPanel : public UIPanel, public MainPanelBase {
     void UIUpdate();
     void InitRedDraw();
     void TutorialStart();
+    // The tutorial's arguments: GridHintBG, BtnHintBG, btnPurchase, the first three cells (each an
+    // engine::Ref<engine::SceneObject>), the walking cat's world position (engine::Vec3), ImageSignIn's
+    // object (engine::Ref<engine::SceneObject>).
+    ObjectArgs TutorialArgs() const;
 
     // The live jackpot timer (null before the first pulse); for tests.
     const std::shared_ptr<QM::Timer>& JackpotTimer() const { return jackpotTimer_; }

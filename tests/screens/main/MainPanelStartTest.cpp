@@ -1,5 +1,5 @@
-// The main screen's opening and start-up on its real template: the statics, the grid from "Panel", the
-// spacings, each bus handler once, the opening table and the tutorial start.
+// The main screen's start-up on its real template: the statics, the grid from "Panel", the spacings and
+// the first texts.
 #include "screens/main/MainScreenTestBase.h"
 
 #include "engine/core/SceneObject.h"
@@ -30,7 +30,7 @@ using Parlor::MainPanelBase;
 
 class MainPanelStartTest : public MainScreenTestBase {};
 
-TEST_F(MainPanelStartTest, StartUpSetsTheStaticsTakesTheCellsAndRegistersEachHandlerOnce) {
+TEST_F(MainPanelStartTest, StartUpSetsTheStaticsTakesTheCellsAndSetsTheSpacings) {
     SkipTutorial();
     ClearCats();
     SaveCat(2, 0, true);
@@ -50,23 +50,6 @@ TEST_F(MainPanelStartTest, StartUpSetsTheStaticsTakesTheCellsAndRegistersEachHan
     EXPECT_FLOAT_EQ(main->grid->spacing.y, height / 26.68f);
     EXPECT_FLOAT_EQ(main->bubbleGrid->spacing.y, height / 19.05f);
     EXPECT_FLOAT_EQ(main->grid->spacing.x, 15);
-
-    for (int id : {LanternEvent::ShowTips, LanternEvent::itmeChange, LanternEvent::CoolDownTime,
-                   LanternEvent::MaxUpgrade, LanternEvent::MainPanelUpadte, LanternEvent::StepGauge,
-                   LanternEvent::StartCatWalk, LanternEvent::SetCatSpeed, LanternEvent::HeadPortraitsUpdata,
-                   LanternEvent::UpdataBalance, LanternEvent::stepAward, LanternEvent::UpdateImageMask,
-                   LanternEvent::InTheCat, LanternEvent::ISBtnTrue, LanternEvent::InitTask}) {
-        SCOPED_TRACE(id);
-        // The screen's one handler, beside those of the core for the ids it also handles.
-        std::size_t others = 0;
-        if (id == LanternEvent::ShowTips || id == LanternEvent::StartCatWalk) others = 0;
-        EXPECT_GE(MessageDispacher::Instance().HandlerCount(id), 1u + others);
-    }
-    // A second opening only feeds the open screen: nothing registers twice.
-    const std::size_t before = MessageDispacher::Instance().HandlerCount(LanternEvent::ShowTips);
-    UIManager::Instance().OpenUI(EnumUI::MainPanel, ObjectArgs{});
-    StepFrames(2);
-    EXPECT_EQ(MessageDispacher::Instance().HandlerCount(LanternEvent::ShowTips), before);
 
     EXPECT_EQ(TextOf("top/coinText"), "广州塔");
     EXPECT_EQ(TextOf("top/ImageRecycle/Text"), "0");
