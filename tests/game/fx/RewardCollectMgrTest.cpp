@@ -13,9 +13,9 @@
 #include "framework/ui/UIPanel.h"
 #include "game/Game.h"
 #include "game/data/PlayerData.h"
-#include "game/rules/DataService.h"
 #include "game/fx/RewardCollectMgr.h"
 #include "game/fx/RewardConllectItem.h"
+#include "game/rules/DataService.h"
 
 #include <cmath>
 #include <string>

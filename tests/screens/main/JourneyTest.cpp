@@ -17,6 +17,7 @@
 #include "game/Timer.h"
 #include "game/data/Payload.h"
 #include "game/data/PlayerData.h"
+#include "game/fx/RewardConllectItem.h"
 #include "game/grid/GridMgr.h"
 #include "game/grid/ItemBox.h"
 #include "game/grid/catAnimation.h"
@@ -25,6 +26,7 @@
 #include "screens/main/Fx_DaKaStarFly.h"
 #include "screens/main/MainPanel.h"
 #include "screens/popup/PopupPanel.h"
+#include "sdk/net/game/GameAward.h"
 #include "support/PointerHelpers.h"
 
 #include <gtest/gtest.h>
@@ -436,6 +438,20 @@ TEST_F(JourneyTest, QuizAnswersBecomeClaimsAndOnlyAPaidAnswerOpensThePopUp) {
     EXPECT_EQ(Popup(), nullptr);
 }
 
+TEST_F(JourneyTest, StepAwardsFlyFromTheWalkingCat) {
+    WalkIn(1);
+    QM::GameAward award;
+    award.awardType = 0;
+    award.currency = "GOLD";
+    award.amount = 150;
+    Notification n(LanternEvent::stepAward);
+    n.SetItem("stepAward", std::vector<QM::GameAward>{award, award});
+    n.Send();
+    Step(0.01);
+    const auto icons = rt().GetScene().FindComponents<SDKWrapper::RewardConllectItem>(false);
+    EXPECT_EQ(icons.size(), 20u) << "ten icons per award";
+}
+
 TEST_F(JourneyTest, ANewModelIsPlayedOnlyWhileTheCatIsOnItsWay) {
     WalkIn(1);
     Parlor::catAnimation* walking = MainPanelBase::catObj.Get();
@@ -445,6 +461,14 @@ TEST_F(JourneyTest, ANewModelIsPlayedOnlyWhileTheCatIsOnItsWay) {
     n.Send();
     EXPECT_EQ(panel->catAnimObj.Get(), model);
     EXPECT_EQ(panel->catUI->currentAnimation(), "move");
+
+    // Waiting at a spot: the new model stays as its template loads it.
+    Arrive();
+    engine::SceneObject* waiting = walking->LoadCat("3066");
+    n.SetItem("catObj", engine::Ref<engine::SceneObject>(waiting));
+    n.Send();
+    EXPECT_EQ(panel->catAnimObj.Get(), waiting);
+    EXPECT_EQ(panel->catUI->currentAnimation(), "walk");
 }
 
 } // namespace
