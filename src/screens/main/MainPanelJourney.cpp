@@ -331,6 +331,8 @@ void MainPanel::BGMove(engine::Image* tile, int id) {
     RunSpeed = std::max(0.0f, (x - target) / SpeedF);
     engine::Ref<MainPanel> self(this);
     engine::Ref<engine::Image> ref(tile);
+    // One tween per tile: a resume while the tile still moves replaces its tween.
+    engine::tween::Kill(&object);
     engine::tween::LocalMoveX(&object, target, RunSpeed)
         ->SetEase(engine::Ease::Linear)
         ->OnComplete([self, ref, id] {

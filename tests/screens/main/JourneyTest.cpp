@@ -309,6 +309,10 @@ TEST_F(JourneyTest, TheCheckInPanelsMessageResumesTheSceneAndPlaysTheStars) {
     EXPECT_TRUE(ActiveAt("fx_DaKa"));
     EXPECT_FALSE(panel->focusMar->halo.at("btnSignIn")->ActiveSelf());
     Notification(LanternEvent::AddRecordCount).Send(); // the panel's 112
+    // A second resume while the scene moves keeps one tween per tile.
+    Notification(LanternEvent::ISBtnTrue).Send();
+    EXPECT_EQ(engine::tween::Pause(Find("Scenery/BG")), 1);
+    engine::tween::Play(Find("Scenery/BG"));
     Step(1.1);
     EXPECT_FALSE(ActiveAt("fx_DaKa"));
     EXPECT_TRUE(Find("devilBG/Mark0")->ActiveSelf());
