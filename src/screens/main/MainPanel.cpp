@@ -63,16 +63,6 @@ constexpr const char* kResumeKey = "切回前台";
 constexpr int kHaloLight = 0;
 constexpr int kHaloLabel = 1;
 
-DataService* Data() {
-    Game* game = Game::instance();
-    return game ? game->dataService() : nullptr;
-}
-
-PlayerData* Player() {
-    DataService* data = Data();
-    return data ? data->playerData().get() : nullptr;
-}
-
 void Track(const std::string& key) { SDKMananger::instance().Track(key); }
 
 void Open(EnumUI id, ObjectArgs args = {}) { UIManager::Instance().OpenUI(id, args); }
@@ -102,6 +92,16 @@ void PauseLabel(engine::SceneObject* halo) {
 }
 
 } // namespace
+
+DataService* MainPanel::Data() {
+    Game* game = Game::instance();
+    return game ? game->dataService() : nullptr;
+}
+
+PlayerData* MainPanel::Player() {
+    DataService* data = Data();
+    return data ? data->playerData().get() : nullptr;
+}
 
 void MainPanel::PlaySound(const char* path) {
     Game* game = Game::instance();

@@ -48,7 +48,9 @@ class Timer;
 
 namespace Parlor {
 
+class DataService;
 class Landmark;
+class PlayerData;
 
 class MainPanel : public UIPanel, public MainPanelBase {
     ENGINE_COMPONENT(MainPanel)
@@ -215,6 +217,9 @@ class MainPanel : public UIPanel, public MainPanelBase {
     engine::Routine CoolDown2Routine(float seconds);
     // Plays an effect clip once.
     static void PlaySound(const char* path);
+    // The game's data service and the save record; null before the game exists.
+    static DataService* Data();
+    static PlayerData* Player();
     // The current city's spot at index `index` (the last one past the end); null without spots.
     static std::shared_ptr<Landmark> SpotAt(int index);
     // The cat's walking animation ("move" when its model has it, else "walk"), or "run" with `running`.

@@ -43,16 +43,6 @@ namespace {
 
 constexpr int kHaloLight = 0;
 
-DataService* Data() {
-    Game* game = Game::instance();
-    return game ? game->dataService() : nullptr;
-}
-
-PlayerData* Player() {
-    DataService* data = Data();
-    return data ? data->playerData().get() : nullptr;
-}
-
 std::shared_ptr<Map> MapConfig() {
     Game* game = Game::instance();
     return game && game->gameConfig() ? game->gameConfig()->GetConfig<Map>() : nullptr;
