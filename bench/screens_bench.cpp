@@ -10,11 +10,16 @@
 //     on) beside instantiating and parenting the halo template alone, for both halo kinds;
 //  4. opening the travel map on a new city (0: a first opening, the panel made from its template; 1: the
 //     pooled map fed again after the journey moved to another city), its nodes built from their
-//     template, beside instantiating "Map/MapPanel" alone and placing it on the panel layer.
+//     template, beside instantiating "Map/MapPanel" alone and placing it on the panel layer;
+//  5. the main screen: opening it (OpenUI(1) through its start-up frame) beside instantiating its
+//     template "MainPanel" alone on the main layer; a frame of it (14 tiles, a walking cat, the scenery
+//     tweens, the jackpot timer) beside a frame of the same scene without it; a check-in from the tap to
+//     the saved record beside Utility::Save of that record alone.
 // Frames run on the manual clock at 1/60 s with the log off, as the game runs.
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "framework/ResManager.h"
+#include "framework/data/Utility.h"
 #include "framework/messages/ObjectArgs.h"
 #include "framework/ui/EnumUI.h"
 #include "framework/ui/UICanvas.h"
@@ -23,7 +28,9 @@
 #include "game/Game.h"
 #include "game/data/PlayerData.h"
 #include "game/rules/DataService.h"
+#include "game/rules/StoreService.h"
 #include "screens/fx/FocusMgr.h"
+#include "screens/main/MainPanel.h"
 #include "screens/map/MapPanel.h"
 #include "screens/popup/PopupPanel.h"
 #include "sdk/net/game/GameAward.h"
@@ -345,3 +352,140 @@ void BM_MapTemplateInstantiate(benchmark::State& state) {
 BENCHMARK(BM_MapTemplateInstantiate)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 } // namespace map_bench
+
+namespace main_bench {
+
+using bench::Make;
+using bench::SecondsOf;
+
+constexpr const char* kTemplate = "MainPanel";
+constexpr int kCells = 14;
+
+// The start scene with the start's loading panel closed and a returning player's record: the tutorial
+// done, a cat in each of the 14 cells, the first one walking.
+class MainWorld : public bench::StartScene {
+  public:
+    MainWorld() : StartScene("lanterncat-main-bench") {
+        UIManager::Instance().CloseUI(static_cast<int>(EnumUI::LoadingPanel), true);
+        Parlor::Game* game = Parlor::Game::instance();
+        Parlor::PlayerData& record = *game->dataService()->playerData();
+        record.firstLogin = 3;
+        record.entityList.clear();
+        const auto& catalogue = game->storeService()->storeItemList();
+        for (int cell = 0; cell < kCells; ++cell) {
+            auto cat = catalogue.at(static_cast<std::size_t>(cell % 5))->Clone();
+            cat->gridId = cell;
+            record.entityList.push_back(cat);
+        }
+        record.exhibitionCat = record.entityList.front();
+        // The first load builds and keeps the template's prototype; the cases measure copies.
+        rt().GetScene().Destroy(ResManager::Instance().LoadPrefab(kTemplate));
+        Frames(1);
+    }
+    Parlor::MainPanel* Open() {
+        return dynamic_cast<Parlor::MainPanel*>(
+            UIManager::Instance().OpenUI(EnumUI::MainPanel, ObjectArgs{}));
+    }
+    Parlor::PlayerData& Record() { return *Parlor::Game::instance()->dataService()->playerData(); }
+};
+
+void BM_MainScreenOpen(benchmark::State& state) {
+    auto world = Make<MainWorld>(state);
+    if (!world) return;
+    for (auto _ : state) {
+        Parlor::MainPanel* panel = nullptr;
+        state.SetIterationTime(SecondsOf([&] {
+            panel = world->Open();
+            world->Frames(1);
+        }));
+        if (!panel) {
+            state.SkipWithError("the main screen did not open");
+            break;
+        }
+        UIManager::Instance().CloseUI(panel, true);
+        world->Frames(1);
+    }
+}
+BENCHMARK(BM_MainScreenOpen)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_MainTemplateInstantiate(benchmark::State& state) {
+    auto world = Make<MainWorld>(state);
+    if (!world) return;
+    engine::SceneObject* layer = UIManager::Instance().UiRoot->getRoot(0);
+    for (auto _ : state) {
+        engine::SceneObject* copy = nullptr;
+        state.SetIterationTime(SecondsOf([&] {
+            copy = ResManager::Instance().LoadPrefab(kTemplate);
+            copy->SetParent(layer, false);
+        }));
+        world->rt().GetScene().Destroy(copy);
+        world->Frames(1);
+    }
+}
+BENCHMARK(BM_MainTemplateInstantiate)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_MainScreenFrame(benchmark::State& state) {
+    auto world = Make<MainWorld>(state);
+    if (!world) return;
+    if (!world->Open()) {
+        state.SkipWithError("the main screen did not open");
+        return;
+    }
+    world->Frames(60);
+    for (auto _ : state) world->Frames(1);
+}
+BENCHMARK(BM_MainScreenFrame);
+
+void BM_SceneFrameWithoutMainScreen(benchmark::State& state) {
+    auto world = Make<MainWorld>(state);
+    if (!world) return;
+    world->Frames(60);
+    for (auto _ : state) world->Frames(1);
+}
+BENCHMARK(BM_SceneFrameWithoutMainScreen);
+
+void BM_MainScreenCheckIn(benchmark::State& state) {
+    auto world = Make<MainWorld>(state);
+    if (!world) return;
+    // No reward claim: nothing goes to the network.
+    Parlor::Game::SetMotivate(false);
+    Parlor::MainPanel* panel = world->Open();
+    if (!panel) {
+        state.SkipWithError("the main screen did not open");
+        Parlor::Game::SetMotivate(true);
+        return;
+    }
+    world->Frames(1);
+    Parlor::PlayerData& record = world->Record();
+    for (auto _ : state) {
+        // Back at the first spot of the city, reached.
+        record.SetRecordCount(0);
+        record.clockCount = 1;
+        panel->moveDis = 0;
+        state.SetIterationTime(SecondsOf([&] { panel->SignlnBtn(); }));
+        if (record.GetRecordCount() != 1) {
+            state.SkipWithError("the check-in was not counted");
+            break;
+        }
+        world->Frames(1);
+    }
+    Parlor::Game::SetMotivate(true);
+}
+BENCHMARK(BM_MainScreenCheckIn)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+void BM_SaveRecord(benchmark::State& state) {
+    auto world = Make<MainWorld>(state);
+    if (!world) return;
+    const Parlor::PlayerData& record = world->Record();
+    for (auto _ : state) {
+        bool saved = false;
+        state.SetIterationTime(SecondsOf([&] { saved = Utility::Save(record, "PlayerData"); }));
+        if (!saved) {
+            state.SkipWithError("the record was not saved");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_SaveRecord)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
+} // namespace main_bench

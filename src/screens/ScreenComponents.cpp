@@ -14,6 +14,9 @@
 #include "screens/fx/vfxController.h"
 #include "screens/login/LoadingPanel.h"
 #include "screens/login/WeChatLogInPanel.h"
+#include "screens/main/Fx_DaKaStarFly.h"
+#include "screens/main/MainPanel.h"
+#include "screens/main/SafeAreaPanel.h"
 #include "screens/map/ClockNode.h"
 #include "screens/map/MapPanel.h"
 #include "screens/map/Scenicltem.h"
@@ -63,4 +66,8 @@ void RegisterScreenComponents() {
     Parlor::MapPanel::Register(registry);
     Parlor::Scenicltem::Register(registry);
     ClockNode::Register(registry);
+    // The main screen and its journey.
+    Parlor::MainPanel::Register(registry);
+    Parlor::SafeAreaPanel::Register(registry);
+    Fx_DaKaStarFly::Register(registry);
 }

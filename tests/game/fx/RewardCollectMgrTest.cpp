@@ -12,8 +12,10 @@
 #include "framework/ui/UIManager.h"
 #include "framework/ui/UIPanel.h"
 #include "game/Game.h"
+#include "game/data/PlayerData.h"
 #include "game/fx/RewardCollectMgr.h"
 #include "game/fx/RewardConllectItem.h"
+#include "game/rules/DataService.h"
 
 #include <cmath>
 #include <string>
@@ -54,6 +56,8 @@ class RewardCollectMgrTest : public testing_support::GameSceneFixture {
     double Now() { return rt().Time().time; }
 
     engine::SceneObject* OpenMain() {
+        // No cats: the tiles' production "+1" redraws the balances too.
+        Parlor::Game::instance()->dataService()->playerData()->entityList.clear();
         UIPanel* panel = UIManager::Instance().OpenUI(EnumUI::MainPanel);
         main = panel ? &panel->Owner() : nullptr;
         if (main) from = WorldOf("Panel/Cell5");

@@ -227,7 +227,10 @@ TEST_F(CatAnimationTest, APettingBubbleClaimsTheFreeEnvelopeAndTheFourthPettingD
 
 TEST_F(CatAnimationTest, ModelsLoadByIconAtTheirScaleAndAMissingModelLeavesNone) {
     Open();
-    // Nothing has loaded a model yet: no reload, no message.
+    // The main screen loaded the walking cat's model; without a model there is no reload, no message.
+    EXPECT_NE(cat->catObj.Get(), nullptr);
+    EXPECT_EQ(cat->LoadCat("none"), nullptr);
+    heard.clear();
     cat->SetCatImage();
     EXPECT_TRUE(HeardOf(LanternEvent::InTheCat).empty());
 

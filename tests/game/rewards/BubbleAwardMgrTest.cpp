@@ -75,6 +75,13 @@ nlohmann::json Tickets(const std::vector<std::pair<const char*, const char*>>& e
 
 class BubbleAwardMgrTest : public reward_test::RewardSceneTest {
   protected:
+    // The next state reply for the ticket schedule. The main screen asks the savings pot's state in the
+    // same frame and either request may reach the server first, so both get this reply (it holds no
+    // savings-pot record).
+    void ScriptStart(const nlohmann::json& reply, bool held = false) {
+        Script(kStart, reply, held);
+        Script(kStart, reply, held);
+    }
     // The game at level `leve` with the main screen open; with `scripted` the draws come from `random`.
     BubbleAwardMgr& Open(int leve, bool scripted = false, double showSeconds = 2) {
         Begin(leve, showSeconds);
@@ -271,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Chests, ChestTest,
                                          ChestCase{12, 60.0f, "PopupCatPanel"}));
 
 TEST_F(BubbleAwardMgrTest, TheTicketUsesTheLastLevelForAnOverlargeCountWithoutSavingIt) {
-    Script(kStart, Tickets({{"5", "1"}, {"10", "1"}, {"15", "1"}}));
+    ScriptStart(Tickets({{"5", "1"}, {"10", "1"}, {"15", "1"}}));
     Open(5);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(mgr->DrawAward, (std::vector<int>{5, 10, 15}));
@@ -311,7 +318,7 @@ class TicketClaimTest : public BubbleAwardMgrTest, public testing::WithParamInte
 
 TEST_P(TicketClaimTest, ATicketIsClaimableFromItsLevelWhileItHasAClaimLeft) {
     const ClaimCase& c = GetParam();
-    Script(kStart, Tickets({{"5", "1"}, {"10", "1"}, {"15", c.remain}}));
+    ScriptStart(Tickets({{"5", "1"}, {"10", "1"}, {"15", c.remain}}));
     Open(c.leve);
     ASSERT_TRUE(Settle());
     Player().drawAwardCount = 2;
@@ -328,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Tickets, TicketClaimTest,
 
 TEST_F(BubbleAwardMgrTest, TicketTapsBeforeTheDataAskOnceAtATime) {
     // The start's request is held; two taps meanwhile show the tip and send nothing more.
-    Script(kStart, Tickets({{"5", "1"}}), true);
+    ScriptStart(Tickets({{"5", "1"}}), true);
     Open(5);
     StepFrames(3);
     ASSERT_TRUE(mgr->TicketRequestPending());
@@ -347,7 +354,7 @@ TEST_F(BubbleAwardMgrTest, TicketTapsBeforeTheDataAskOnceAtATime) {
 }
 
 TEST_F(BubbleAwardMgrTest, AFailedTicketAnswerLeavesTheListsEmptyAndTheNextTapAsksAgain) {
-    Script(kStart, {{"code", 500}, {"msg", "服务器繁忙"}});
+    ScriptStart({{"code", 500}, {"msg", "服务器繁忙"}});
     Open(5);
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(mgr->DrawAward.empty());
@@ -362,7 +369,7 @@ TEST_F(BubbleAwardMgrTest, ANewTicketAnswerReplacesTheListsInsteadOfAddingToThem
     ASSERT_TRUE(Settle());
     EXPECT_EQ(mgr->DrawAward, (std::vector<int>{5, 10, 15, 20}));
     EXPECT_EQ(mgr->DrawAward2, (std::vector<int>{1, 1, 1, 1}));
-    Script(kStart, Tickets({{"10", "0"}}));
+    ScriptStart(Tickets({{"10", "0"}}));
     mgr->RequestTickets();
     ASSERT_TRUE(Settle());
     EXPECT_EQ(mgr->DrawAward, std::vector<int>{10});
