@@ -70,6 +70,24 @@ std::vector<int> SpotIds(const Scenic& city) {
     return ids;
 }
 
+// Metres of the journey up to and including the first `spotsHere` spots of the current city: every spot
+// of the earlier cities (ids missing from the landmark list are skipped) plus those spots.
+float WalkedTotal(const Map& map, int currentCity, int spotsHere) {
+    float total = 0;
+    for (const auto& city : map.map) {
+        if (!city) continue;
+        const std::vector<int> ids = SpotIds(*city);
+        std::size_t take = 0;
+        if (city->level < currentCity)
+            take = ids.size();
+        else if (city->level == currentCity)
+            take = std::min(ids.size(), static_cast<std::size_t>(std::max(spotsHere, 0)));
+        for (std::size_t i = 0; i < take; ++i)
+            if (const auto spot = ConfiguredSpot(map, ids[i])) total += Distance(*spot);
+    }
+    return total;
+}
+
 void Show(engine::SceneObject* o, bool on) {
     if (o) o->SetActive(on);
 }
@@ -255,6 +273,10 @@ void MainPanel::Pedometer() {
     PlaySound(kReachSound);
     moveDis = 0;
     player->clockCount = player->GetRecordCount() + 1;
+    // The sums of a whole leg of float ticks drift by metres: the walked total is put on the exact
+    // distance up to the reached spot, so that the next city starts at 0 walked.
+    if (const std::shared_ptr<Map> map = MapConfig())
+        player->step = WalkedTotal(*map, player->currentCityID, player->clockCount);
     Send(LanternEvent::ISClock);
     Send(LanternEvent::UPCrtyName);
     ClockStop();
@@ -377,19 +399,7 @@ void MainPanel::CalculateJourney() {
     if (!player || !map) return;
     const int checkIns = player->GetRecordCount();
     player->clockCount = checkIns;
-    float total = 0;
-    for (const auto& city : map->map) {
-        if (!city) continue;
-        const std::vector<int> ids = SpotIds(*city);
-        std::size_t take = 0;
-        if (city->level < player->currentCityID)
-            take = ids.size();
-        else if (city->level == player->currentCityID)
-            take = std::min(ids.size(), static_cast<std::size_t>(std::max(checkIns, 0)));
-        for (std::size_t i = 0; i < take; ++i)
-            if (const auto spot = ConfiguredSpot(*map, ids[i])) total += Distance(*spot);
-    }
-    player->step = total;
+    player->step = WalkedTotal(*map, player->currentCityID, checkIns);
 }
 
 void MainPanel::SetDevil() {

@@ -25,6 +25,7 @@
 #include "screens/fx/FocusMgr.h"
 #include "screens/main/Fx_DaKaStarFly.h"
 #include "screens/main/MainPanel.h"
+#include "screens/map/MapPanel.h"
 #include "screens/popup/PopupPanel.h"
 #include "sdk/net/game/GameAward.h"
 #include "support/PointerHelpers.h"
@@ -104,7 +105,11 @@ TEST_P(JourneyTickTest, TicksFallByTheSpeedEverySecondFromTheSecondSecond) {
     WalkIn(c.level);
     Record(LanternEvent::AlreadyJourney);
     EXPECT_EQ(Distance(), Metres(3866));
-    if (c.start >= 0) panel->moveDis = c.start;
+    if (c.start >= 0) {
+        // The leg walked but its last `start` metres.
+        panel->moveDis = c.start;
+        Player().step += 3866 - c.start;
+    }
     if (c.pet) {
         Notification pet(LanternEvent::SetCatSpeed);
         pet.SetInt("SetCatSpeed", 2);
@@ -269,6 +274,29 @@ TEST_F(JourneyTest, TheLastSpotOfACityNamesItsSpotAfterTheCityChangedAndClearsTh
     Step(1.1);
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(Find("devilBG/Mark" + std::to_string(i))->ActiveSelf()) << i;
 }
+
+// A whole leg walked tick by tick at speeds whose float sums round: the walked total must land on the
+// spots' exact sum, else the next city's map starts below (or above) 0 %.
+class JourneyWholeLegTest : public JourneyTest, public testing::WithParamInterface<int> {};
+
+// Param: the cat's level (1.21, 1.45 and 1.58 metres a second).
+TEST_P(JourneyWholeLegTest, TheWalkedTotalIsTheExactSumOfTheSpotsAtTheEndOfACity) {
+    Parlor::Game::SetMotivate(false); // no pop-up over the map
+    WalkIn(GetParam(), 2, 4);
+    EXPECT_EQ(Distance(), Metres(19999));
+    for (int tick = 0; tick < 100000 && panel->moveDis > 0; ++tick) panel->Pedometer();
+    ASSERT_EQ(Distance(), "可以");
+    // 广州塔: 3866 + 6511 + 8555 + 9966 + 19999.
+    EXPECT_EQ(Player().step, 48897.0f);
+    ASSERT_TRUE(Tap("btnSignIn"));
+    ASSERT_EQ(Player().currentCityID, 3);
+    auto* map = dynamic_cast<Parlor::MapPanel*>(UIManager::Instance().OpenUI(EnumUI::MapPanel, {}));
+    ASSERT_NE(map, nullptr);
+    StepFrames(1);
+    EXPECT_EQ(map->journeyText->text, "0.00%");
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, JourneyWholeLegTest, testing::Values(2, 3, 4));
 
 class JourneyNoRewardTest : public JourneyTest, public testing::WithParamInterface<bool> {};
 
