@@ -187,6 +187,11 @@ void Pause(ScriptContext& c, bool paused) {
 void RegisterBuiltinSteps(StepTable& t) {
     t.Add(
         {"wait", "NUMBER:seconds", [](ScriptContext& c, const ParsedStep& s) { c.RunSeconds(s.Number(0)); }});
+    // Long stretches (a walk of an hour) in frames of the longest delta the real clock hands the game.
+    t.Add({"fast-forward", "NUMBER:seconds", [](ScriptContext& c, const ParsedStep& s) {
+               if (!c.Loop().Clock().Fast()) throw StepError("fast-forward needs --fast");
+               c.RunSecondsInFrames(s.Number(0), FrameClock::kMaxDeltaSeconds);
+           }});
     t.Add({"frames", "INT:count",
            [](ScriptContext& c, const ParsedStep& s) { c.RunFrames(static_cast<int>(s.Number(0))); }});
 
