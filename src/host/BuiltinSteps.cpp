@@ -187,11 +187,6 @@ void Pause(ScriptContext& c, bool paused) {
 void RegisterBuiltinSteps(StepTable& t) {
     t.Add(
         {"wait", "NUMBER:seconds", [](ScriptContext& c, const ParsedStep& s) { c.RunSeconds(s.Number(0)); }});
-    // Long stretches (a walk of an hour) in frames of the longest delta the real clock hands the game.
-    t.Add({"fast-forward", "NUMBER:seconds", [](ScriptContext& c, const ParsedStep& s) {
-               if (!c.Loop().Clock().Fast()) throw StepError("fast-forward needs --fast");
-               c.RunSecondsInFrames(s.Number(0), FrameClock::kMaxDeltaSeconds);
-           }});
     t.Add({"frames", "INT:count",
            [](ScriptContext& c, const ParsedStep& s) { c.RunFrames(static_cast<int>(s.Number(0))); }});
 
@@ -216,6 +211,11 @@ void RegisterBuiltinSteps(StepTable& t) {
            [](ScriptContext& c, const ParsedStep& s) { ExpectText(c, s, true); }});
     t.Add({"expect", "PATH sprite STRING:sprite", ExpectSprite});
     t.Add({"wait-text-change", "PATH [NUMBER:seconds]", WaitTextChange});
+    // Long stretches (a walk of an hour) in frames of the longest delta the real clock hands the game.
+    t.Add({"fast-forward", "NUMBER:seconds", [](ScriptContext& c, const ParsedStep& s) {
+               if (!c.Loop().Clock().Fast()) throw StepError("fast-forward needs --fast");
+               c.RunSecondsInFrames(s.Number(0), FrameClock::kMaxDeltaSeconds);
+           }});
 
     t.Add({"print", "PATH", Print});
     // A lone number is a depth; quote it to name an object called "2".
