@@ -211,6 +211,11 @@ void RegisterBuiltinSteps(StepTable& t) {
            [](ScriptContext& c, const ParsedStep& s) { ExpectText(c, s, true); }});
     t.Add({"expect", "PATH sprite STRING:sprite", ExpectSprite});
     t.Add({"wait-text-change", "PATH [NUMBER:seconds]", WaitTextChange});
+    // Long stretches (a walk of an hour) in frames of the longest delta the real clock hands the game.
+    t.Add({"fast-forward", "NUMBER:seconds", [](ScriptContext& c, const ParsedStep& s) {
+               if (!c.Loop().Clock().Fast()) throw StepError("fast-forward needs --fast");
+               c.RunSecondsInFrames(s.Number(0), FrameClock::kMaxDeltaSeconds);
+           }});
 
     t.Add({"print", "PATH", Print});
     // A lone number is a depth; quote it to name an object called "2".

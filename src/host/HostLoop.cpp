@@ -3,6 +3,8 @@
 #include "engine/core/Runtime.h"
 #include "engine/io/Http.h"
 
+#include <stdexcept>
+
 namespace host {
 
 HostLoop::HostLoop(engine::Runtime& runtime, FrameClock& clock, std::optional<double> secondsLimit,
@@ -32,6 +34,14 @@ bool HostLoop::Frame() {
         runtime_->Http().WaitForCompletion(kFastNetworkWaitSeconds);
     runtime_->Frame(clock_->BeginFrame());
     clock_->EndFrame();
+    return true;
+}
+
+bool HostLoop::Frame(float seconds) {
+    if (!clock_->Fast()) throw std::logic_error("HostLoop: a frame of a chosen length needs the fast clock");
+    if (Ended()) return false;
+    if (runtime_->Http().InFlight() > 0) runtime_->Http().WaitForCompletion(kFastNetworkWaitSeconds);
+    runtime_->Frame(seconds);
     return true;
 }
 

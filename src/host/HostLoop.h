@@ -30,6 +30,9 @@ class HostLoop {
 
     // Runs one frame and waits for the next tick; false (and no frame) once the run has ended.
     bool Frame();
+    // Like Frame, but a frame of `seconds` of game time whatever the clock says (fast clock only: the
+    // real clock's ticks would no longer match game time).
+    bool Frame(float seconds);
     bool Ended();
     // Why the run ended ("time limit reached", "stop requested"); empty while it goes on.
     const std::string& EndReason() const { return endReason_; }

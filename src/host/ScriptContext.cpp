@@ -5,6 +5,7 @@
 #include "engine/core/Runtime.h"
 #include "host/HostLoop.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace host {
@@ -22,6 +23,16 @@ void ScriptContext::RunSeconds(double seconds) {
     double end = loop_->Elapsed() + seconds - 1e-6;
     while (loop_->Elapsed() < end)
         if (!loop_->Frame()) throw RunEnded(loop_->EndReason());
+}
+
+void ScriptContext::RunSecondsInFrames(double seconds, float frame) {
+    const double end = loop_->Elapsed() + seconds;
+    for (;;) {
+        const double left = end - loop_->Elapsed();
+        if (left < 1e-6) return;
+        if (!loop_->Frame(static_cast<float>(std::min<double>(frame, left))))
+            throw RunEnded(loop_->EndReason());
+    }
 }
 
 namespace {

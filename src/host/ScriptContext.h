@@ -46,6 +46,8 @@ class ScriptContext {
     // Frames through the host loop; throw RunEnded when the run ends first.
     void RunFrames(int count);
     void RunSeconds(double seconds);
+    // Runs `seconds` of game time in frames of `frame` seconds (the last one shorter); fast clock only.
+    void RunSecondsInFrames(double seconds, float frame);
 
     // The object at a script path, or null; `why` (optional) says where the lookup stopped.
     engine::SceneObject* Find(std::string_view path, std::string* why = nullptr) const;

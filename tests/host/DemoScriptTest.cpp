@@ -204,6 +204,30 @@ TEST_F(DemoScriptTest, WaitTextChangeEndsWithTheFrameThatChangesTheText) {
     EXPECT_NE(out.str().find("'Late' text stayed \"after\" for 0.5 s"), std::string::npos) << out.str();
 }
 
+TEST_F(DemoScriptTest, FastForwardRunsGameTimeInLongFrames) {
+    // A text that changes after 100 s of game time, seen after it in 300 frames instead of 6000.
+    engine::SceneObject* late = rt.GetScene().CreateObject("Late");
+    late->Add<engine::Text>()->text = "before";
+    late->Add<LateText>()->delay = 100;
+    ASSERT_EQ(Run("fast-forward 99.5\nexpect Late text \"before\"\nfast-forward 0.5\nexpect Late text "
+                  "\"after\"\n"),
+              Status::Ok)
+        << out.str();
+    // 298 frames of 1/3 s and a last one of 1/6 s, then one of 1/3 s and one of 1/6 s.
+    EXPECT_EQ(rt.Time().frameCount, 301u);
+    EXPECT_NEAR(loop.Elapsed(), 100.0, 1e-3);
+}
+
+TEST_F(DemoScriptTest, FastForwardNeedsTheFastClock) {
+    host::FrameClock realClock(false);
+    host::HostLoop realLoop(rt, realClock);
+    host::ScriptContext realContext(realLoop, out);
+    host::ScriptRunner runner(host::StepTable::Global(), realContext);
+    EXPECT_EQ(runner.RunScript("fast-forward 10\n"), Status::Failed);
+    EXPECT_NE(out.str().find("fast-forward needs --fast"), std::string::npos) << out.str();
+    EXPECT_EQ(rt.Time().frameCount, 0u);
+}
+
 TEST_F(DemoScriptTest, TapOnACoveredObjectNamesWhatWasHit) {
     engine::SceneObject* canvas = rt.GetScene().Find("DemoPanel/Canvas");
     ASSERT_NE(canvas, nullptr);
