@@ -455,7 +455,8 @@ void MainPanel::ClockReward(int cityID, int scenicID) {
         kGameCode,
         [spot](bool success, const std::optional<std::string>&, const std::optional<std::string>&,
                std::shared_ptr<QM::GameData> data) {
-            if (!success || !data) return;
+            // An empty award list would show the pop-up with its previous reward.
+            if (!success || !data || data->awards.empty()) return;
             std::string name = spot ? spot->placeName : std::string();
             if (const std::shared_ptr<Map> map = MapConfig(); map && spot)
                 if (const auto configured = ConfiguredSpot(*map, spot->id)) name = configured->placeName;
@@ -475,7 +476,7 @@ void MainPanel::ClockReward(int scenicID, int answerID, float Bonus) {
         [answerID, bonus](bool success, const std::optional<std::string>&, const std::optional<std::string>&,
                           std::shared_ptr<QM::GameData> data) {
             // Failed replies carry data too: only a paid answer opens the pop-up.
-            if (!success || !data) return;
+            if (!success || !data || data->awards.empty()) return;
             UIManager::Instance().OpenUI(EnumUI::PopupPanel,
                                          ObjectArgs{data->awards, std::to_string(answerID), bonus});
         },

@@ -298,19 +298,22 @@ TEST_P(JourneyWholeLegTest, TheWalkedTotalIsTheExactSumOfTheSpotsAtTheEndOfACity
 
 INSTANTIATE_TEST_SUITE_P(Speeds, JourneyWholeLegTest, testing::Values(2, 3, 4));
 
-class JourneyNoRewardTest : public JourneyTest, public testing::WithParamInterface<bool> {};
+class JourneyNoRewardTest : public JourneyTest, public testing::WithParamInterface<int> {};
 
-// Param: rewards on (with a refused claim) or off.
+// Param: rewards off (0), on with a refused claim (1), on with a paid claim without awards (2).
 TEST_P(JourneyNoRewardTest, WithoutRewardsOrWithAFailedClaimNoPopUpOpensAndTheCheckInCounts) {
-    const bool motivate = GetParam();
+    const bool motivate = GetParam() != 0;
     Parlor::Game::SetMotivate(motivate);
     WalkIn(2);
     Arrive();
-    if (motivate)
+    if (GetParam() == 1)
         ScriptReply("/api/v1/game/finished",
                     {{"code", 1006},
                      {"msg", "already settled"},
                      {"data", {{"awards", {{{"awardType", 0}, {"currency", "GOLD"}, {"amount", 100}}}}}}});
+    if (GetParam() == 2)
+        ScriptReply("/api/v1/game/finished",
+                    {{"code", 0}, {"msg", "success"}, {"data", {{"awards", nlohmann::json::array()}}}});
     Record(LanternEvent::AddRecordCount);
     panel->SignlnBtn();
     EXPECT_EQ(SeenOf(LanternEvent::AddRecordCount).size(), 1u);
@@ -324,7 +327,7 @@ TEST_P(JourneyNoRewardTest, WithoutRewardsOrWithAFailedClaimNoPopUpOpensAndTheCh
     EXPECT_EQ(Popup(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rewards, JourneyNoRewardTest, testing::Values(false, true));
+INSTANTIATE_TEST_SUITE_P(Rewards, JourneyNoRewardTest, testing::Values(0, 1, 2));
 
 TEST_F(JourneyTest, TheCheckInPanelsMessageResumesTheSceneAndPlaysTheStars) {
     WalkIn(2);
@@ -457,17 +460,23 @@ TEST_F(JourneyTest, QuizAnswersBecomeClaimsAndOnlyAPaidAnswerOpensThePopUp) {
         EXPECT_EQ(std::any_cast<std::string>(Popup()->popupArps.at(2)), "1");
         UIManager::Instance().CloseUI(static_cast<int>(EnumUI::PopupPanel), false);
     }
-    // A refused answer carries data but opens nothing.
-    ScriptReply("/api/v1/game/finished",
-                {{"code", 1006},
-                 {"msg", "already settled"},
-                 {"data", {{"awards", {{{"awardType", 0}, {"currency", "GOLD"}, {"amount", 100}}}}}}});
-    Notification quiz(LanternEvent::ShowTips);
-    quiz.SetInt("TipsTY", 1);
-    quiz.SetFloat("Bonus", 1);
-    quiz.Send();
-    RunUntilReal([] { return false; }, 0.5);
-    EXPECT_EQ(Popup(), nullptr);
+    // A refused answer carries data but opens nothing; nor does a paid answer without awards.
+    const nlohmann::json refused = {
+        {"code", 1006},
+        {"msg", "already settled"},
+        {"data", {{"awards", {{{"awardType", 0}, {"currency", "GOLD"}, {"amount", 100}}}}}}};
+    const nlohmann::json empty = {
+        {"code", 0}, {"msg", "success"}, {"data", {{"awards", nlohmann::json::array()}}}};
+    for (const nlohmann::json& reply : {refused, empty}) {
+        SCOPED_TRACE(reply.dump());
+        ScriptReply("/api/v1/game/finished", reply);
+        Notification quiz(LanternEvent::ShowTips);
+        quiz.SetInt("TipsTY", 1);
+        quiz.SetFloat("Bonus", 1);
+        quiz.Send();
+        RunUntilReal([] { return false; }, 0.5);
+        EXPECT_EQ(Popup(), nullptr);
+    }
 }
 
 TEST_F(JourneyTest, StepAwardsFlyFromTheWalkingCat) {
