@@ -1,15 +1,17 @@
-// The core rules on the real grid and tiles: one frame of the grid with 14 producing tiles, a merge from
+// The core rules on the real main screen: one frame of the screen with 14 producing tiles, a merge from
 // the drop of a tile to the saved record, and the save alone (its share of the merge).
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/io/Resources.h"
-#include "engine/io/TemplateLoader.h"
 #include "engine/platform/Log.h"
 #include "engine/ui/input/Events.h"
 #include "framework/messages/LanternEvent.h"
 #include "framework/messages/MessageDispacher.h"
 #include "framework/messages/Notification.h"
+#include "framework/ui/EnumUI.h"
+#include "framework/ui/UIManager.h"
+#include "framework/ui/UIPanel.h"
 #include "game/Game.h"
 #include "game/MainPanelBase.h"
 #include "game/data/PlayerData.h"
@@ -22,19 +24,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <nlohmann/json.hpp>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The game started on its scene, with the main-screen stand-in of the tests laid out and 14 cats.
+// The game started on its scene, with the real main screen open and 14 cats.
 class CoreWorld {
   public:
     CoreWorld() : folder_(fs::temp_directory_path() / "lanterncat_core_bench") {
@@ -51,25 +49,16 @@ class CoreWorld {
         for (int i = 0; i < 3; ++i) rt_->Frame(1.0f / 60);
         game_ = Parlor::Game::instance();
 
-        std::ifstream in(fs::path(LC_SOURCE_DIR) / "tests/game/testdata/MainScreenTest.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        engine::Scene& scene = rt_->GetScene();
-        engine::TemplateLoader loader(scene, rt_->GetResources(), rt_->GetResources().Registry(),
-                                      "MainScreen");
-        engine::SceneObject* prototype = loader.Build(nlohmann::json::parse(text.str()));
-        if (!prototype) throw std::runtime_error("the main-screen stand-in did not build");
-        screen_ = scene.Clone(*prototype, scene.Find("Canvas/UIRoot/MainLayer"));
-        scene.Destroy(prototype);
-        engine::SceneObject* fx = rt_->GetResources().Instantiate("Effect/Effect_BlendCat", screen_);
-        rt_->Frame(1.0f / 60);
-        effect_ = fx->Get<Effect_BlendCat>();
-        Parlor::MainPanelBase::blendCatAnim.Reset(effect_);
-
+        // Past the tutorial, and the loading panel's routing left out: the main screen is opened as the
+        // loading panel opens it, then its start-up frame.
         Parlor::DataService& data = *game_->dataService();
         data.playerData()->firstLogin = 3;
-        game_->gridMgr()->InIt(screen_->Find("Panel"));
-        game_->gridMgr()->Refresh();
+        UIManager::Instance().CloseUI(static_cast<int>(EnumUI::LoadingPanel), true);
+        UIPanel* panel = UIManager::Instance().OpenUI(EnumUI::MainPanel, ObjectArgs{});
+        if (!panel) throw std::runtime_error("the main screen did not open");
+        rt_->Frame(1.0f / 60);
+        effect_ = Parlor::MainPanelBase::blendCatAnim.Get();
+        if (!effect_) throw std::runtime_error("the main screen has no merge effect");
         while (data.playerData()->entityList.size() < 14)
             AddCat(1 + static_cast<int>(data.playerData()->entityList.size()) / 2);
         for (int i = 0; i < 30; ++i) rt_->Frame(1.0f / 60); // pop-ins done
@@ -104,7 +93,6 @@ class CoreWorld {
     fs::path folder_;
     std::unique_ptr<engine::Runtime> rt_;
     Parlor::Game* game_ = nullptr;
-    engine::SceneObject* screen_ = nullptr;
     Effect_BlendCat* effect_ = nullptr;
 };
 

@@ -1,28 +1,22 @@
 #include "game/GameSceneFixture.h"
 
 #include "engine/core/Scene.h"
-#include "engine/io/Resources.h"
-#include "engine/io/TemplateLoader.h"
 #include "engine/platform/Log.h"
 #include "framework/messages/MessageDispacher.h"
 #include "framework/ui/EnumUI.h"
 #include "framework/ui/UIManager.h"
+#include "framework/ui/UIPanel.h"
 #include "game/Game.h"
 #include "game/MainPanelBase.h"
-#include "game/grid/GridMgr.h"
 #include "game/grid/ItemBox.h"
 #include "host/HostScene.h"
 
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
 
 namespace {
-constexpr const char* kScreenRoot = "Canvas/UIRoot/MainLayer/MainScreenTest";
+constexpr const char* kScreenRoot = "Canvas/UIRoot/MainLayer/MainPanel";
 }
 
 void GameSceneFixture::SetUp() {
@@ -46,30 +40,16 @@ Parlor::Game& GameSceneFixture::StartGame() {
     if (!game) throw std::runtime_error("the start scene has no game object");
     StepFrames(3);
     if (!game->gridMgr()) throw std::runtime_error("the game's start step did not run");
-    // The start's loading panel would cover the stand-in and route on its own: these tests go without it.
+    // The start's loading panel would route to the main screen on its own: the tests open it themselves.
     UIManager::Instance().CloseUI(static_cast<int>(EnumUI::LoadingPanel), true);
     return *game;
 }
 
-engine::SceneObject* GameSceneFixture::OpenMainScreen(bool layOut) {
-    std::ifstream in(std::string(LC_TEST_DATA_DIR) + "/MainScreenTest.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json doc = nlohmann::json::parse(text.str());
-    engine::Scene& scene = rt().GetScene();
-    engine::SceneObject* layer = scene.Find("Canvas/UIRoot/MainLayer");
-    if (!layer) throw std::runtime_error("the scene has no main layer");
-    engine::TemplateLoader loader(scene, rt().GetResources(), rt().GetResources().Registry(),
-                                  "MainScreenTest");
-    engine::SceneObject* prototype = loader.Build(doc);
-    if (!prototype) throw std::runtime_error("MainScreenTest did not build");
-    screen = scene.Clone(*prototype, layer);
-    scene.Destroy(prototype);
-    if (layOut) {
-        Parlor::GridMgr* grid = Parlor::Game::instance()->gridMgr();
-        grid->InIt(screen->Find("Panel"));
-        grid->Refresh();
-    }
+engine::SceneObject* GameSceneFixture::OpenMainScreen() {
+    UIPanel* panel = UIManager::Instance().OpenUI(EnumUI::MainPanel, ObjectArgs{});
+    if (!panel) throw std::runtime_error("the main screen did not open");
+    screen = &panel->Owner();
+    StepFrames(1);
     return screen;
 }
 

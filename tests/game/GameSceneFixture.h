@@ -1,10 +1,9 @@
 #pragma once
 // The game on its real start scene, for tests of the core rules, the grid and the tiles: the game
-// object created and past its start step, and a stand-in for the main screen (tests/game/testdata/
-// MainScreenTest.json) with what the grid and the tiles need of it: the child "Panel" with 14 cells
-// (layer 6), the recycle target "Recycle" (layer 8), the walking cat "catAnimation" (by name, layer 0)
-// and "WalkLayer" (layer 9), the give-away area "GiveAway" (layer 11) and a plain object "Other".
-// It is placed on the main layer of the scene's UICanvas, as the main screen would be.
+// object created and past its start step, and the real main screen (EnumUI 1) opened as the loading panel
+// opens it, with what the grid and the tiles use of it: the child "Panel" with 14 cells (layer 6), the
+// recycle target "Recycle" (layer 8), the walking cat "catAnimation" and "WalkLayer" (layer 9), the
+// give-away area "GiveAway" (layer 11) and the merge effect.
 #include "support/RuntimeFixture.h"
 
 #include "engine/core/SceneObject.h"
@@ -28,11 +27,12 @@ class GameSceneFixture : public RuntimeFixture {
     // object is removed before it starts: the game tests run without the SDK's login (which has tests of its
     // own against the local server).
     Parlor::Game& StartGame();
-    // Places the main-screen stand-in; with `layOut` the grid controller numbers its cells and creates
-    // the saved cats' tiles (InIt, Refresh), as the main screen does when it starts.
-    engine::SceneObject* OpenMainScreen(bool layOut = true);
+    // Opens the main screen (UIManager::OpenUI(1) with no arguments) and runs its start-up frame: the grid
+    // controller numbers its cells and creates the saved cats' tiles, the screen's bus handlers are
+    // registered and the jackpot interval is drawn.
+    engine::SceneObject* OpenMainScreen();
 
-    // "Canvas/UIRoot/MainLayer/MainScreenTest/" + relative.
+    // "Canvas/UIRoot/MainLayer/MainPanel/" + relative.
     static std::string ScreenPath(const std::string& relative);
     // The tile standing in cell `cell`, or null.
     Parlor::ItemBox* TileIn(int cell);

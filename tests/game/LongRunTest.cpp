@@ -1,4 +1,4 @@
-// Thirty minutes of game time with scripted purchases and merges on the real grid and tiles: what the
+// Thirty minutes of game time with scripted purchases and merges on the real main screen: what the
 // game keeps alive stays bounded, and the save file always matches the record in memory.
 #include "game/GameSceneFixture.h"
 
@@ -6,7 +6,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/io/Resources.h"
 #include "framework/data/BinaryWriter.h"
 #include "framework/data/Utility.h"
 #include "framework/messages/LanternEvent.h"
@@ -18,10 +17,12 @@
 #include "game/grid/GridMgr.h"
 #include "game/grid/ItemBox.h"
 #include "game/rules/DataService.h"
+#include "screens/main/MainPanel.h"
 #include "sdk/core/TimerManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -48,9 +49,20 @@ class LongRunTest : public testing_support::GameSceneFixture {
             if (tile) n -= CountObjects(tile->Owner());
         return n;
     }
-    std::size_t LiveSdkTimers() {
+    // The live SDK timers beside the main screen's jackpot pulse (which keeps one of its own).
+    std::size_t LiveSdkTimersBesideTheJackpot(const Parlor::MainPanel& panel) {
         QM::TimerManager* manager = QM::TimerManager::Existing();
-        return manager ? manager->Timers().size() : 0;
+        if (!manager) return 0;
+        std::size_t n = 0;
+        for (const auto& timer : manager->Timers())
+            if (timer != panel.JackpotTimer()) ++n;
+        return n;
+    }
+    bool JackpotTimerLive(const Parlor::MainPanel& panel) {
+        QM::TimerManager* manager = QM::TimerManager::Existing();
+        if (!manager || !panel.JackpotTimer()) return false;
+        const auto& timers = manager->Timers();
+        return std::find(timers.begin(), timers.end(), panel.JackpotTimer()) != timers.end();
     }
     // Drops the first tile onto another tile of the same level, as a drag would; false when there is no
     // such pair.
@@ -76,11 +88,11 @@ class LongRunTest : public testing_support::GameSceneFixture {
 
 TEST_F(LongRunTest, HalfAnHourOfBuyingAndMergingStaysBoundedAndSaved) {
     Parlor::Game& game = StartGame();
-    OpenMainScreen(true);
-    engine::SceneObject* fx = rt().GetResources().Instantiate("Effect/Effect_BlendCat", screen);
-    ASSERT_NE(fx, nullptr);
-    StepFrames(1);
-    Parlor::MainPanelBase::blendCatAnim.Reset(fx->Get<Effect_BlendCat>());
+    OpenMainScreen();
+    const Parlor::MainPanel* panel = screen->Get<Parlor::MainPanel>();
+    ASSERT_NE(panel, nullptr);
+    // The screen's own merge effect plays every merge.
+    ASSERT_NE(Parlor::MainPanelBase::blendCatAnim.Get(), nullptr);
     Parlor::DataService& data = *game.dataService();
     Parlor::GridMgr& grid = *game.gridMgr();
     // Past the tutorial, so merges raise the highest level.
@@ -90,6 +102,7 @@ TEST_F(LongRunTest, HalfAnHourOfBuyingAndMergingStaysBoundedAndSaved) {
     const std::size_t objectsAtStart = ObjectsBesideTiles(grid);
     std::size_t mostObjects = 0, mostTimers = 0, mostTweens = 0;
     int purchases = 0, merges = 0;
+    bool jackpotAlwaysLive = true;
     for (int second = 1; second <= 30 * 60; ++second) {
         for (int f = 0; f < 20; ++f) rt().Frame(kFrame);
         if (second % 2 == 0) {
@@ -100,7 +113,8 @@ TEST_F(LongRunTest, HalfAnHourOfBuyingAndMergingStaysBoundedAndSaved) {
         if (second % 3 == 0 && !data.isCompound() && MergeSomePair(grid)) ++merges;
 
         mostObjects = std::max(mostObjects, ObjectsBesideTiles(grid));
-        mostTimers = std::max(mostTimers, LiveSdkTimers());
+        mostTimers = std::max(mostTimers, LiveSdkTimersBesideTheJackpot(*panel));
+        jackpotAlwaysLive = jackpotAlwaysLive && JackpotTimerLive(*panel);
         mostTweens = std::max(mostTweens, rt().Tweens().ActiveCount());
         if (second % 300 == 0) ExpectSaveMatchesMemory(data);
     }
@@ -110,8 +124,9 @@ TEST_F(LongRunTest, HalfAnHourOfBuyingAndMergingStaysBoundedAndSaved) {
     // The purchases are limited by the energy refill (one point per 30 or 60 s).
     EXPECT_GT(purchases, 50);
     EXPECT_GT(merges, 50);
-    // One refill chain at most, and nothing else on the SDK timers.
+    // One refill chain at most and the jackpot pulse's one timer, and nothing else on the SDK timers.
     EXPECT_LE(mostTimers, 1u);
+    EXPECT_TRUE(jackpotAlwaysLive);
     // Per tile: the pop-in or the hop, and per cell at most one "+1" in flight.
     EXPECT_LE(mostTweens, 14u * 4);
     // Beside the tiles only the "+1" pool grows, to the most in flight at once: one per producing tile

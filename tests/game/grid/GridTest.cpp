@@ -179,7 +179,7 @@ class GridTest : public testing_support::GameSceneFixture {
 TEST_F(GridTest, CellsAreNumberedInHierarchyOrderAndSavedCatsGetTilesInTheirCells) {
     auto cat3 = SaveCat(1, 3);
     auto cat7 = SaveCat(2, 7);
-    OpenMainScreen(true);
+    OpenMainScreen();
 
     ASSERT_EQ(grid->gridsList.size(), static_cast<std::size_t>(kCells));
     for (int i = 0; i < kCells; ++i) {
@@ -202,7 +202,7 @@ TEST_F(GridTest, CellsAreNumberedInHierarchyOrderAndSavedCatsGetTilesInTheirCell
 }
 
 TEST_F(GridTest, InactiveCellsAreNotNumbered) {
-    OpenMainScreen(false);
+    OpenMainScreen();
     Cell(0)->SetActive(false);
     grid->InIt(screen->Find("Panel"));
     ASSERT_EQ(grid->gridsList.size(), static_cast<std::size_t>(kCells - 1));
@@ -214,7 +214,7 @@ TEST_F(GridTest, NewCatTakesTheLowestFreeCellAndIsSavedThere) {
     SaveCat(1, 0);
     SaveCat(1, 1);
     SaveCat(1, 3);
-    OpenMainScreen(true);
+    OpenMainScreen();
 
     // As a purchase does: into the record, 106, save.
     std::shared_ptr<Entity> bought = game->storeService()->GetEntity(1);
@@ -237,13 +237,13 @@ TEST_F(GridTest, NewCatTakesTheLowestFreeCellAndIsSavedThere) {
 
 TEST_F(GridTest, FullGridHasNoFreeCell) {
     for (int i = 0; i < kCells; ++i) SaveCat(1, i);
-    OpenMainScreen(true);
+    OpenMainScreen();
     EXPECT_EQ(grid->GetGrid(), nullptr);
 }
 
 TEST_F(GridTest, MoveToAnEmptyCellFreesTheOldCellAndAnnouncesTheMoveOnce) {
     auto cat = SaveCat(4, 5);
-    OpenMainScreen(true);
+    OpenMainScreen();
     ItemBox* tile = TileIn(5);
     ASSERT_NE(tile, nullptr);
     Watch(LanternEvent::gridIdChange);
@@ -268,7 +268,7 @@ TEST_F(GridTest, MoveToAnEmptyCellFreesTheOldCellAndAnnouncesTheMoveOnce) {
 TEST_F(GridTest, DropOnAnOccupiedCellPutsTheTileBack) {
     auto cat = SaveCat(4, 5);
     SaveCat(6, 8);
-    OpenMainScreen(true);
+    OpenMainScreen();
     ItemBox* tile = TileIn(5);
     ASSERT_NE(tile, nullptr);
     Watch(LanternEvent::gridIdChange);
@@ -291,7 +291,7 @@ TEST_F(GridTest, DropOnAnOccupiedCellPutsTheTileBack) {
 
 TEST_F(GridTest, RemovalIgnoresMissingWrongAndDestroyedTiles) {
     SaveCat(3, 4);
-    OpenMainScreen(true);
+    OpenMainScreen();
     ItemBox* tile = TileIn(4);
     ASSERT_NE(tile, nullptr);
     engine::Ref<ItemBox> ref(tile);
@@ -317,7 +317,7 @@ TEST_F(GridTest, RemovalIgnoresMissingWrongAndDestroyedTiles) {
 TEST_F(GridTest, GiveAwayFreesTheCellAndDestroysTheTile) {
     SaveCat(3, 4);
     auto kept = SaveCat(3, 6);
-    OpenMainScreen(true);
+    OpenMainScreen();
     engine::Ref<ItemBox> tile(TileIn(4));
     ASSERT_TRUE(tile);
 
@@ -333,7 +333,7 @@ TEST_F(GridTest, GiveAwayFreesTheCellAndDestroysTheTile) {
 TEST_F(GridTest, MergeEndsWithTheDraggedCellFreeAndTheNewTileInTheTargetCell) {
     SaveCat(2, 2);
     SaveCat(2, 6);
-    OpenMainScreen(true);
+    OpenMainScreen();
     engine::Ref<ItemBox> dragged(TileIn(2));
     engine::Ref<ItemBox> target(TileIn(6));
     ASSERT_TRUE(dragged && target);
@@ -368,7 +368,7 @@ TEST_F(GridTest, MergeOfTheWalkingCatReloadsTheWalkingModel) {
         bool withWalkingCat;
         std::size_t reloads;
     };
-    OpenMainScreen(true);
+    OpenMainScreen();
     auto* walking = screen->Find("catAnimation")->Add<Parlor::catAnimation>();
     walking->catTrans = screen->Find("catAnimation");
     // A model is shown and the save record has a walking cat: a reload sends the new model (139).
@@ -392,7 +392,7 @@ TEST_F(GridTest, MergeOfTheWalkingCatReloadsTheWalkingModel) {
 }
 
 TEST_F(GridTest, MergeAwardsFlyAndAnIngotAwardStartsOneSavingsPotDeposit) {
-    OpenMainScreen(true);
+    OpenMainScreen();
     // A client that answers failure: no claim follows.
     ScriptedGameNet* net = InstallGameNet();
     ASSERT_EQ(QM::GameNet::Instance.Get(), net);
@@ -407,7 +407,7 @@ TEST_F(GridTest, MergeAwardsFlyAndAnIngotAwardStartsOneSavingsPotDeposit) {
 }
 
 TEST_F(GridTest, MergeAwardsWithoutAClientOrWithAWrongPayload) {
-    OpenMainScreen(true);
+    OpenMainScreen();
     log().Clear();
     Awards({Award(3, "", 1234.5f)});
     EXPECT_EQ(LogCount("RewardCollectMgr Play 3 1234.5"), 1u);
@@ -423,7 +423,7 @@ TEST_F(GridTest, MergeAwardsWithoutAClientOrWithAWrongPayload) {
 }
 
 TEST_F(GridTest, MergeAwardsStillFlyWhenTheMergedTileIsGone) {
-    OpenMainScreen(true);
+    OpenMainScreen();
     std::shared_ptr<Entity> merged = game->storeService()->GetEntity(3);
     merged->gridId = 4;
     Notification up(LanternEvent::Upgrade);
@@ -439,7 +439,7 @@ TEST_F(GridTest, MergeAwardsStillFlyWhenTheMergedTileIsGone) {
 }
 
 TEST_F(GridTest, SavingsPotDepositClaimsOneIngotAndAnnouncesTheNewAmounts) {
-    OpenMainScreen(true);
+    OpenMainScreen();
     ScriptedGameNet* net = InstallGameNet();
     net->replies.push_back({true, MoneyBox("7", "90")});
     net->replies.push_back({true, MoneyBox("8", "120")});
@@ -477,7 +477,7 @@ TEST_F(GridTest, SavingsPotDepositStopsAtAFailedOrUnreadableAnswer) {
          {{true, MoneyBox("7")}, {true, MoneyBox("8", "many")}},
          {"info GameMoneyBox", "award GameMoneyBox"}},
     };
-    OpenMainScreen(true);
+    OpenMainScreen();
     Watch(LanternEvent::TodayEarnings);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,7 +498,7 @@ TEST_F(GridTest, SavingsPotDepositStopsAtAFailedOrUnreadableAnswer) {
 TEST_F(GridTest, ProfitsShowOnePlusOnePerCycleFromAPoolThatIsReused) {
     SaveCat(1, 2);
     SaveCat(1, 11);
-    OpenMainScreen(true);
+    OpenMainScreen();
     // Only the messages of this test: the tiles' own cycles are far from their end.
     Watch(LanternEvent::UpdataBalance);
     auto profit = [&](int cell) {

@@ -1,6 +1,5 @@
-// The idle-hint watcher on the real start scene with the main-screen stand-in: which hint six idle
-// seconds bring, the tutorial, GetUser, touches that hide the hint, a hint while a tile is held, and the
-// watcher on the real main-screen template.
+// The idle-hint watcher on the root of the real main screen: which hint six idle seconds bring, the
+// tutorial, GetUser, touches that hide the hint, a hint while a tile is held, and the watcher's objects.
 #include "game/GameSceneFixture.h"
 #include "game/money/MoneyServerTest.h"
 
@@ -45,10 +44,12 @@ class NoOperationTest : public testing_support::GameSceneFixture {
         GameSceneFixture::TearDown();
     }
 
-    // The game started at tutorial stage `firstLogin` with the cats (cell, level) in the save record,
-    // the main-screen stand-in placed (laid out when asked), a hand and a buy button added to it and
-    // the watcher started on its root. Draws come from `draws` from then on.
-    void Begin(int firstLogin, const std::vector<std::pair<int, int>>& cats = {}, bool layOut = true,
+    // The game started at tutorial stage `firstLogin` with the cats (cell, level) in the save record and
+    // the main screen opened; the watcher is the one on its root, with the screen's hand and buy button.
+    // The start-up draws the jackpot interval, the reward bubble's interval and the walking cat's hand
+    // delay (scripted to their longest, so that none of them fires before the first hint); draws come
+    // from `draws` from then on.
+    void Begin(int firstLogin, const std::vector<std::pair<int, int>>& cats = {},
                std::deque<int> draws = {}) {
         Parlor::Game& game = StartGame();
         Parlor::PlayerData& record = *game.dataService()->playerData();
@@ -62,24 +63,21 @@ class NoOperationTest : public testing_support::GameSceneFixture {
             cat->gridId = cell;
             record.entityList.push_back(cat);
         }
-        OpenMainScreen(layOut);
-        engine::Scene& scene = rt().GetScene();
-        hand = scene.CreateObject("GuidanceImag", screen);
-        hand->Transform().SetSizeDelta({80, 80});
-        hand->Add<engine::Image>()->raycastTarget = false;
-        buy = scene.CreateObject("Buy", screen);
-        buy->Transform().SetAnchoredPosition({0, -500});
-        buy->Transform().SetSizeDelta({200, 100});
         random = std::make_shared<ScriptedRandom>();
-        random->ints = std::move(draws);
+        random->ints = {9, 60, 9};
         engine::Random::SetSource(random);
-        watcher = screen->Add<NoOperation>();
-        watcher->GuidanceImag = hand;
-        watcher->GridObj = screen->Find("Panel");
-        watcher->BuyObj = buy;
-        watcher->RecycleObj = screen->Find("GiveAway");
-        StepFrames(1);
+        OpenMainScreen();
         started = rt().Time().time;
+        ASSERT_EQ(random->asked, (std::vector<std::pair<int, int>>{{5, 10}, {40, 61}, {5, 10}}))
+            << "the start-up's own draws";
+        random->asked.clear();
+        random->ints = std::move(draws);
+        watcher = screen->Get<NoOperation>();
+        ASSERT_NE(watcher, nullptr);
+        hand = watcher->GuidanceImag.Get();
+        buy = watcher->BuyObj.Get();
+        ASSERT_NE(hand, nullptr);
+        ASSERT_NE(buy, nullptr);
     }
 
     SceneObject* Cell(int n) { return screen->Find("Panel/Cell" + std::to_string(n)); }
@@ -125,8 +123,7 @@ struct ChoiceCase {
     std::vector<std::pair<int, int>> cats; // (cell, level)
     std::deque<int> draws;
     Hint hint;
-    int from = -1, to = -1; // cells the hand slides between (to -1: the give-away area)
-    bool layOut = true;
+    int from = -1, to = -1;   // cells the hand slides between (to -1: the give-away area)
     std::vector<int> pulsing; // cells whose tiles pulse
 };
 
@@ -142,21 +139,20 @@ std::vector<std::pair<int, int>> FullGrid(bool pair, int count = 14) {
 const std::vector<std::pair<int, int>> kPairsOf3And5 = {{7, 3}, {1, 5}, {2, 3}, {9, 5}, {4, 7}};
 
 const ChoiceCase kChoiceCases[] = {
-    {"NoCats", {}, {}, Hint::None, -1, -1, true, {}},
-    {"OneCat", {{5, 8}}, {}, Hint::Buy, -1, -1, true, {}},
-    {"PairOfThrees", kPairsOf3And5, {0}, Hint::Merge, 2, 7, true, {2, 7}},
-    {"PairOfFives", kPairsOf3And5, {1}, Hint::Merge, 1, 9, true, {1, 9}},
-    {"FullGridWithoutPairs", FullGrid(false), {}, Hint::Discard, 9, -1, true, {}},
-    {"ThirteenWithoutPairs", FullGrid(false, 13), {}, Hint::Buy, -1, -1, true, {}},
-    {"APairBeforeAFullGrid", FullGrid(true), {}, Hint::Merge, 3, 11, true, {3, 11}},
-    {"GridNotLaidOut", kPairsOf3And5, {0}, Hint::Merge, 2, 7, false, {}},
+    {"NoCats", {}, {}, Hint::None, -1, -1, {}},
+    {"OneCat", {{5, 8}}, {}, Hint::Buy, -1, -1, {}},
+    {"PairOfThrees", kPairsOf3And5, {0}, Hint::Merge, 2, 7, {2, 7}},
+    {"PairOfFives", kPairsOf3And5, {1}, Hint::Merge, 1, 9, {1, 9}},
+    {"FullGridWithoutPairs", FullGrid(false), {}, Hint::Discard, 9, -1, {}},
+    {"ThirteenWithoutPairs", FullGrid(false, 13), {}, Hint::Buy, -1, -1, {}},
+    {"APairBeforeAFullGrid", FullGrid(true), {}, Hint::Merge, 3, 11, {3, 11}},
 };
 
 class NoOperationChoiceTest : public NoOperationTest, public testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(NoOperationChoiceTest, SixIdleSecondsShowTheHint) {
     const ChoiceCase& c = GetParam();
-    Begin(3, c.cats, c.layOut, c.draws);
+    Begin(3, c.cats, c.draws);
     EXPECT_FALSE(HandShown());
     if (c.hint == Hint::None) {
         Step(30);
@@ -344,22 +340,8 @@ TEST_F(NoOperationTest, MaxLevelFindsTheHighestLevelWithMoreThanOneCat) {
 
 // The real main screen: the watcher on its root finds its objects, and its hand lets taps through.
 TEST_F(NoOperationTest, MainScreenTemplateCarriesTheWatcher) {
-    Parlor::Game& game = StartGame();
-    Parlor::PlayerData& record = *game.dataService()->playerData();
-    record.firstLogin = 3;
-    record.leve = 1;
-    record.exhibitionCat = nullptr;
-    auto cat = std::make_shared<Parlor::Entity>();
-    cat->id = cat->level = 1;
-    cat->icon = "cat_01";
-    record.entityList = {cat};
-    UIPanel* panel = UIManager::Instance().OpenUI(EnumUI::MainPanel);
-    ASSERT_NE(panel, nullptr);
-    SceneObject& main = panel->Owner();
-    game.gridMgr()->InIt(main.Find("Panel"));
-    game.gridMgr()->Refresh();
-    StepFrames(1);
-
+    Begin(3, {{0, 1}});
+    SceneObject& main = *screen;
     auto* w = main.Get<NoOperation>();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(Parlor::MainPanelBase::noOperat.Get(), w);

@@ -1,4 +1,4 @@
-// The cat tiles on the real start scene with the main-screen stand-in: what a drop means, the walking
+// The cat tiles on the real main screen: what a drop means, the walking
 // cat, drags during a merge, the production cycle and putting a tile back.
 #include "game/GameSceneFixture.h"
 
@@ -91,8 +91,10 @@ class TileTest : public testing_support::GameSceneFixture {
         data = game.dataService();
         data->playerData()->entityList.clear();
         data->playerData()->exhibitionCat = nullptr;
-        OpenMainScreen(true);
+        OpenMainScreen();
         StepFrames(1);
+        // The dialogs the screen's start-up opened (the task panel among them) are not the tests' concern.
+        RecordingPanel::opened.clear();
         Watch();
     }
 
@@ -280,11 +282,11 @@ class TileDropTest : public TileTest, public testing::WithParamInterface<DropCas
         case Target::GiveAway:
             return ScreenPoint(*screen->Find("GiveAway"), {});
         case Target::Other:
-            return ScreenPoint(*screen->Find("Other"), {});
+            return ScreenPoint(*screen->Find("down/btnGuide"), {});
         case Target::Nothing:
             break;
         }
-        // Above the top row of cells, where the stand-in has nothing.
+        // Above the top row of cells, where the screen has nothing that takes a pointer.
         return ScreenPoint(*screen->Find("Panel"), {330, 610, 0});
     }
 };
@@ -311,6 +313,8 @@ TEST_P(TileDropTest, DropTarget) {
     ItemBox* other = AddCat(6, 3);
     ASSERT_TRUE(dragged && same && other);
     StepFrames(30);
+    // A new player's tutorial opens 0.1 s after the start-up; only what the drop opens counts.
+    RecordingPanel::opened.clear();
     const std::uintptr_t draggedAt = Identity(dragged), sameAt = Identity(same);
 
     const Vec2 end = PointOf(c.target, *same, *other);
@@ -548,7 +552,7 @@ TEST_F(TileTest, ATileWhoseCellIsTakenMovesToTheLowestFreeCell) {
     data->playerData()->exhibitionCat = nullptr;
     // Two saved cats claim cell 3; cells 0 and 1 are taken, 2 is the lowest free one.
     cats = {Cat(0, 1), Cat(1, 1), Cat(3, 2), Cat(3, 4)};
-    OpenMainScreen(true);
+    OpenMainScreen();
     StepFrames(30);
 
     ItemBox* moved = TileIn(2);
@@ -573,7 +577,7 @@ TEST_F(TileTest, WithNoFreeCellATileWhoseCellIsTakenStaysWhereItIs) {
     cats.clear();
     data->playerData()->exhibitionCat = nullptr;
     for (int i = 0; i < 14; ++i) cats.push_back(Cat(i, 1));
-    OpenMainScreen(true);
+    OpenMainScreen();
     auto extra = Cat(3, 5);
     cats.push_back(extra);
     ItemBox* tile = Game().gridMgr()->SetGrid(extra);

@@ -1,5 +1,5 @@
-// The data service's core rules on the running game: purchases and the energy refill, granted cats,
-// give-aways and merges, observed through the bus messages they send and the save record.
+// The data service's core rules on the running game with its main screen open: purchases and the energy
+// refill, granted cats, give-aways and merges, observed through the bus messages and the save record.
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -15,10 +15,12 @@
 #include "game/MainPanelBase.h"
 #include "game/data/PlayerData.h"
 #include "game/grid/Effect_BlendCat.h"
+#include "game/grid/GridMgr.h"
 #include "game/grid/ItemBox.h"
 #include "game/money/TaskType.h"
 #include "game/rules/DataService.h"
 #include "game/rules/StoreService.h"
+#include "screens/main/MainPanel.h"
 #include "sdk/core/TimerManager.h"
 #include "support/JavaFixture.h"
 
@@ -65,6 +67,12 @@ class CoreRulesTest : public testing_support::GameSceneFixture {
             if (!IsRequest(id))
                 MessageDispacher::Instance().AddNotification(
                     id, DelMessageHandle::Bind(nullptr, [this](Notification& n) { sent_.push_back(n); }));
+        // The tile a 107 names, taken when it is sent: the grid destroys it on the same message.
+        MessageDispacher::Instance().AddNotification(
+            LanternEvent::removeItemBox, DelMessageHandle::Bind(nullptr, [this](Notification& n) {
+                const auto* tile = n.GetItemAs<engine::Ref<ItemBox>>("removeItem");
+                removed_.push_back(tile ? tile->Get() : nullptr);
+            }));
     }
     void TearDown() override {
         engine::Random::SetSource(nullptr);
@@ -80,7 +88,10 @@ class CoreRulesTest : public testing_support::GameSceneFixture {
     Parlor::DataService& ds() { return *game_->dataService(); }
     Parlor::PlayerData& pd() { return *ds().playerData(); }
 
-    // The tutorial finished, highest level `leve`, and exactly the given cats (levels), cell i for cat i.
+    // The tutorial finished, highest level `leve`, and exactly the given cats (levels), cell i for cat i,
+    // laid out on the main screen: opened on the first call (its start-up lays out the record), later
+    // calls take the old tiles away and lay the new record out as the start-up does. Messages are
+    // recorded from after this.
     void Player(int leve, std::vector<int> levels, int firstLogin = 3) {
         pd().firstLogin = firstLogin;
         pd().leve = leve;
@@ -93,27 +104,40 @@ class CoreRulesTest : public testing_support::GameSceneFixture {
             cat->gridId = cell++;
             pd().entityList.push_back(cat);
         }
+        if (!screen) {
+            OpenMainScreen();
+        } else {
+            Parlor::GridMgr& grid = *game_->gridMgr();
+            const auto tiles = grid.ItemBoxList;
+            for (const auto& tile : tiles) {
+                Notification remove(LanternEvent::removeItemBox);
+                remove.SetItem("removeItem", tile);
+                remove.Send();
+            }
+            grid.Refresh();
+        }
+        sent_.clear();
+        removed_.clear();
     }
 
-    // A bare tile for cat i of the save record, under its cell.
+    // The main screen's tile of cat i of the save record.
     ItemBox* Tile(std::size_t i) {
-        if (!screen) OpenMainScreen(false);
         auto cat = pd().entityList.at(i);
-        engine::SceneObject* cell = screen->Find("Panel/Cell" + std::to_string(cat->gridId));
-        engine::SceneObject* obj = rt().GetScene().CreateObject("tile" + std::to_string(i), cell);
-        ItemBox* tile = obj->Add<ItemBox>();
-        tile->entity = cat;
-        tile->parent.Reset(cell);
+        ItemBox* tile = TileIn(cat->gridId);
+        EXPECT_NE(tile, nullptr) << "no tile in cell " << cat->gridId;
+        if (tile) {
+            EXPECT_EQ(tile->entity, cat);
+        }
         return tile;
     }
 
-    // The merge effect from its template, started (and so hidden) and installed on the main screen.
-    Effect_BlendCat* InstallEffect() {
-        if (!screen) OpenMainScreen(false);
-        engine::SceneObject* obj = rt().GetResources().Instantiate("Effect/Effect_BlendCat", screen);
-        Effect_BlendCat* fx = obj ? obj->Get<Effect_BlendCat>() : nullptr;
-        StepFrames(1);
-        Parlor::MainPanelBase::blendCatAnim.Reset(fx);
+    // The main screen's merge effect, idle and hidden until a merge starts it.
+    Effect_BlendCat* Effect() {
+        Effect_BlendCat* fx = Parlor::MainPanelBase::blendCatAnim.Get();
+        EXPECT_NE(fx, nullptr) << "the main screen has no merge effect";
+        if (fx) {
+            EXPECT_FALSE(fx->Owner().ActiveSelf());
+        }
         return fx;
     }
 
@@ -148,6 +172,7 @@ class CoreRulesTest : public testing_support::GameSceneFixture {
     Parlor::Game* game_ = nullptr;
     std::shared_ptr<FixedRandom> random_;
     std::vector<Notification> sent_;
+    std::vector<const ItemBox*> removed_;
 };
 
 // ---- Purchase ----
@@ -265,8 +290,15 @@ TEST_F(CoreRulesTest, PurchasesDuringARefillNeverStartASecondChain) {
     Player(3, {1});
     Step(61); // the creation step ends its chain at full energy
     ASSERT_FALSE(ds().RefillPending());
-    auto timers = [] {
-        return QM::TimerManager::Existing() ? QM::TimerManager::Existing()->Timers().size() : 0u;
+    // The SDK timers beside the main screen's jackpot pulse, which always keeps one.
+    const auto* panel = screen->Get<Parlor::MainPanel>();
+    ASSERT_NE(panel, nullptr);
+    auto timers = [panel] {
+        std::size_t n = 0;
+        if (QM::TimerManager* manager = QM::TimerManager::Existing())
+            for (const auto& timer : manager->Timers())
+                if (timer != panel->JackpotTimer()) ++n;
+        return n;
     };
 
     // Three purchases: 20 -> 17; the first arms a 60-second step.
@@ -385,7 +417,7 @@ TEST_F(CoreRulesTest, GiveAwayRemovesTheCatAndClearsAWalkingCat) {
 TEST_F(CoreRulesTest, MergeRunsThroughTheEffectWithItsMessagesInOrder) {
     testing_support::JavaFixture java(rt());
     Player(3, {3, 1, 3});
-    ASSERT_NE(InstallEffect(), nullptr);
+    ASSERT_NE(Effect(), nullptr);
     ItemBox* drag = Tile(0);
     ItemBox* target = Tile(2);
     const auto dragCat = drag->entity;
@@ -397,7 +429,8 @@ TEST_F(CoreRulesTest, MergeRunsThroughTheEffectWithItsMessagesInOrder) {
     // At the start: the dragged tile goes, the target hides, the merged cat is in the list and saved.
     EXPECT_THAT(Ids(), ElementsAre(LanternEvent::removeItemBox, LanternEvent::FulfilTask));
     ASSERT_EQ(Of(LanternEvent::removeItemBox).size(), 1u);
-    EXPECT_EQ(Of(LanternEvent::removeItemBox)[0]->GetItemAs<engine::Ref<ItemBox>>("removeItem")->Get(), drag);
+    ASSERT_EQ(removed_.size(), 1u);
+    EXPECT_EQ(removed_[0], drag);
     EXPECT_EQ(*Of(LanternEvent::FulfilTask)[0]->GetItemAs<MoneySystem::TaskType>("TaskType"),
               MoneySystem::TaskType::compound);
     EXPECT_TRUE(ds().isCompound());
@@ -420,14 +453,17 @@ TEST_F(CoreRulesTest, MergeRunsThroughTheEffectWithItsMessagesInOrder) {
     EXPECT_EQ(saved->entityList.size(), 2u);
     EXPECT_EQ(saved->leve, 4);
 
-    // At the effect's end: 111 (new level), 132 (level-4 flag), 107 target, 102.
+    // At the effect's end: 111 (new level; the main screen answers it with 129, 131, 138), 132
+    // (level-4 flag), 107 target, 102.
     sent_.clear();
+    removed_.clear();
     Step(2);
-    EXPECT_THAT(Ids(), ElementsAre(LanternEvent::MaxUpgrade, LanternEvent::ISPopupRedCatLevel,
+    EXPECT_THAT(Ids(), ElementsAre(LanternEvent::MaxUpgrade, LanternEvent::ISBubble, LanternEvent::ISPopupRed,
+                                   LanternEvent::UpdateImageMask, LanternEvent::ISPopupRedCatLevel,
                                    LanternEvent::removeItemBox, LanternEvent::Upgrade));
     EXPECT_EQ(*Of(LanternEvent::MaxUpgrade)[0]->GetItemAs<std::shared_ptr<Entity>>("UnlockEntity"), merged);
-    EXPECT_EQ(Of(LanternEvent::removeItemBox)[0]->GetItemAs<engine::Ref<ItemBox>>("removeItem")->Get(),
-              target);
+    ASSERT_EQ(removed_.size(), 1u);
+    EXPECT_EQ(removed_[0], target);
     const Notification& up = *Of(LanternEvent::Upgrade)[0];
     EXPECT_EQ(*up.GetItemAs<std::shared_ptr<Entity>>("newEntity"), merged);
     EXPECT_EQ(up.GetInt("count"), merges + 1);
@@ -440,8 +476,7 @@ TEST_F(CoreRulesTest, MergeRunsThroughTheEffectWithItsMessagesInOrder) {
 
 TEST_F(CoreRulesTest, MergeOnTheLaidOutGridLeavesOneTileOfTheNextLevelInTheTargetCell) {
     Player(3, {2, 1, 2});
-    OpenMainScreen(true);
-    ASSERT_NE(InstallEffect(), nullptr);
+    ASSERT_NE(Effect(), nullptr);
     ItemBox* drag = TileIn(0);
     ItemBox* target = TileIn(2);
     ASSERT_NE(drag, nullptr);
@@ -465,7 +500,8 @@ TEST_F(CoreRulesTest, TutorialMergesReportTheirStepAndNeverRaiseTheLevel) {
         Player(1, {1, 1}, firstLogin);
         sent_.clear();
         log().Clear();
-        Merge(Tile(0), Tile(1)); // no effect: the end runs at once
+        Merge(Tile(0), Tile(1));
+        Step(2); // the merge effect's end
         auto guide = Of(LanternEvent::GuidanceCallback);
         ASSERT_EQ(guide.size(), 1u);
         EXPECT_EQ(guide[0]->GetInt("GuiTY"), step);
@@ -525,6 +561,7 @@ TEST_F(CoreRulesTest, MergingTheWalkingCatMovesTheWalkToTheMergedCat) {
         pd().exhibitionCat = walker->entity;
         sent_.clear();
         Merge(drag, target);
+        Step(2); // the merge effect's end
         const auto merged = pd().entityList.back();
         EXPECT_EQ(merged->level, 3);
         EXPECT_EQ(pd().exhibitionCat, merged);
@@ -539,7 +576,7 @@ TEST_F(CoreRulesTest, MergingTheWalkingCatMovesTheWalkToTheMergedCat) {
 
 TEST_F(CoreRulesTest, LevelFourFlagLastsUntilAMergeFindsTwoLevelFourCats) {
     Player(3, {3, 3, 1, 1});
-    ASSERT_NE(InstallEffect(), nullptr);
+    ASSERT_NE(Effect(), nullptr);
     auto indexOf = [this](int level) {
         std::vector<std::size_t> at;
         for (std::size_t i = 0; i < pd().entityList.size(); ++i)
@@ -586,6 +623,7 @@ TEST_F(CoreRulesTest, BonusCatPopupAtLevelFiveOnAnEightPercentDraw) {
         random_->nextFloat = c.draw;
         random_->intRanges.clear();
         Merge(Tile(0), Tile(1));
+        Step(2); // the merge effect's end
         EXPECT_EQ(PanelOpen(EnumUI::PopupCatPanel), c.opens);
         if (c.opens) {
             EXPECT_THAT(random_->intRanges, ElementsAre(std::make_pair(3, 7))); // 3 to 6
@@ -596,11 +634,16 @@ TEST_F(CoreRulesTest, BonusCatPopupAtLevelFiveOnAnEightPercentDraw) {
     Player(4, {1, 1});
     random_->nextFloat = 0;
     Merge(Tile(0), Tile(1));
+    Step(2);
     EXPECT_FALSE(PanelOpen(EnumUI::PopupCatPanel));
 }
 
 TEST_F(CoreRulesTest, MergeWithoutAnEffectEndsAtOnceWithAWarning) {
     Player(3, {2, 2});
+    // The screen's merge effect is gone.
+    ASSERT_NE(Effect(), nullptr);
+    rt().GetScene().Destroy(&Effect()->Owner());
+    Parlor::MainPanelBase::blendCatAnim.Reset();
     Merge(Tile(0), Tile(1));
     EXPECT_TRUE(log().Contains("no merge effect", engine::LogType::Warning));
     EXPECT_FALSE(ds().isCompound());
