@@ -10,6 +10,7 @@
 #include "host/java_sim/SimulatedJavaSide.h"
 #include "sdk/config/QMConfig.h"
 #include "support/LogCapture.h"
+#include "support/SdkState.h"
 
 #include "devserver/GameEndpoints.h"
 #include "devserver/Server.h"
@@ -45,6 +46,9 @@ int gSeenWeChatFrames = -1;
 class HostTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Each test runs the program in this process: start from the SDK's fresh state, as a new
+        // process would.
+        testing_support::ResetSdkState();
         if (!host::StepTable::Global().Has("note-data-folder"))
             host::RegisterStep({"note-data-folder", "", [](host::ScriptContext& c, const host::ParsedStep&) {
                                     gSeenDataFolder = c.Runtime().Data().Path();
