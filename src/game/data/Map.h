@@ -4,6 +4,7 @@
 #include "game/data/Scenic.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Parlor {
@@ -14,6 +15,12 @@ class Map {
     int open = 0;
     std::vector<std::shared_ptr<Scenic>> map;
     std::vector<std::shared_ptr<Landmark>> landmark;
+
+    // The landmark ids of a city's text as written, split at ','; an empty text has none. The parts are
+    // not checked: callers read them with ParseWholeNumber.
+    static std::vector<std::string> LandmarkIds(const Scenic& city);
+    // The first landmark with that id, or null.
+    std::shared_ptr<Landmark> FindLandmark(int id) const;
 };
 
 } // namespace Parlor

@@ -492,20 +492,10 @@ std::shared_ptr<EntityMap> DataService::GetMap(int index) {
         playerData_->clockCount = 0;
     }
 
-    std::string_view ids = row->landmarks;
-    while (!ids.empty()) {
-        const std::size_t comma = ids.find(',');
-        const std::string_view piece = ids.substr(0, comma);
-        ids = comma == std::string_view::npos ? std::string_view() : ids.substr(comma + 1);
-        const std::optional<int> parsed = ParseWholeNumber(piece);
-        if (!parsed) continue;
-        const int id = *parsed;
-        for (const auto& spot : map->landmark)
-            if (spot && spot->id == id) {
-                city->landmark.push_back(spot);
-                break;
-            }
-    }
+    for (const std::string& piece : Map::LandmarkIds(*row))
+        if (const std::optional<int> id = ParseWholeNumber(piece))
+            if (std::shared_ptr<Landmark> spot = map->FindLandmark(*id))
+                city->landmark.push_back(std::move(spot));
 
     if (const std::shared_ptr<Strategy> quiz = config_.GetConfig<Strategy>())
         for (const auto& item : quiz->strategy)

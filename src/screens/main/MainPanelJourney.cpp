@@ -35,7 +35,6 @@
 #include "sdk/net/game/GameServerRequestExtends.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace Parlor {
 
@@ -54,18 +53,10 @@ float Distance(const Landmark& spot) {
     return static_cast<float>(metres.value_or(0));
 }
 
-std::shared_ptr<Landmark> ConfiguredSpot(const Map& map, int id) {
-    for (const auto& spot : map.landmark)
-        if (spot && spot->id == id) return spot;
-    return nullptr;
-}
-
 // The spot ids of a city row, in order; parts that are not whole numbers are skipped.
 std::vector<int> SpotIds(const Scenic& city) {
     std::vector<int> ids;
-    std::stringstream list(city.landmarks);
-    std::string part;
-    while (std::getline(list, part, ','))
+    for (const std::string& part : Map::LandmarkIds(city))
         if (const std::optional<int> id = ParseWholeNumber(part)) ids.push_back(*id);
     return ids;
 }
@@ -83,7 +74,7 @@ float WalkedTotal(const Map& map, int currentCity, int spotsHere) {
         else if (city->level == currentCity)
             take = std::min(ids.size(), static_cast<std::size_t>(std::max(spotsHere, 0)));
         for (std::size_t i = 0; i < take; ++i)
-            if (const auto spot = ConfiguredSpot(map, ids[i])) total += Distance(*spot);
+            if (const auto spot = map.FindLandmark(ids[i])) total += Distance(*spot);
     }
     return total;
 }
@@ -459,7 +450,7 @@ void MainPanel::ClockReward(int cityID, int scenicID) {
             if (!success || !data || data->awards.empty()) return;
             std::string name = spot ? spot->placeName : std::string();
             if (const std::shared_ptr<Map> map = MapConfig(); map && spot)
-                if (const auto configured = ConfiguredSpot(*map, spot->id)) name = configured->placeName;
+                if (const auto configured = map->FindLandmark(spot->id)) name = configured->placeName;
             UIManager::Instance().OpenUI(EnumUI::PopupPanel,
                                          ObjectArgs{data->awards, std::string("4"), std::string("1"), name});
         },

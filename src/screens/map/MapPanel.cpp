@@ -56,28 +56,13 @@ const Scenic* FindCity(const Map& map, const std::string& name) {
     return nullptr;
 }
 
-// The landmark ids of a city's text, split at ','; an empty text has none.
-std::vector<std::string> SplitIds(const std::string& landmarks) {
-    std::vector<std::string> ids;
-    if (landmarks.empty()) return ids;
-    std::string_view rest = landmarks;
-    while (true) {
-        const std::size_t comma = rest.find(',');
-        ids.emplace_back(rest.substr(0, comma));
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
-    return ids;
-}
-
 // The metres of the first landmark with that id; 0 for an id without a landmark or a distance that is
 // not a whole number.
 int DistanceOf(const Map& map, const std::string& id) {
     const std::optional<int> wanted = ParseWholeNumber(id);
     if (!wanted) return 0;
-    for (const auto& spot : map.landmark)
-        if (spot && spot->id == *wanted) return ParseWholeNumber(spot->distance).value_or(0);
-    return 0;
+    const std::shared_ptr<Landmark> spot = map.FindLandmark(*wanted);
+    return spot ? ParseWholeNumber(spot->distance).value_or(0) : 0;
 }
 
 engine::Button* ButtonOf(const Scenicltem& item) { return item.Owner().Get<engine::Button>(); }
@@ -180,7 +165,7 @@ void MapPanel::UPclock(const std::string& tmpName) {
         engine::Log::Warning("MapPanel: no configured city is named \"" + tmpName + "\"");
         return;
     }
-    const std::vector<std::string> ids = SplitIds(city->landmarks);
+    const std::vector<std::string> ids = Map::LandmarkIds(*city);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         engine::SceneObject* object = ResManager::Instance().LoadPrefab(kNodeTemplate);
         if (!object) continue; // the loader has logged it
@@ -284,7 +269,7 @@ void MapPanel::CalculateJourney() {
     int before = 0;
     for (const auto& city : map->map)
         if (city && city->level < current)
-            for (const std::string& id : SplitIds(city->landmarks)) before += DistanceOf(*map, id);
+            for (const std::string& id : Map::LandmarkIds(*city)) before += DistanceOf(*map, id);
     Pedometer = player->step - static_cast<float>(before);
 }
 
@@ -324,7 +309,7 @@ void MapPanel::GetDistance() {
     if (!map) return;
     for (const auto& city : map->map)
         if (city)
-            for (const std::string& id : SplitIds(city->landmarks)) distanceSum += DistanceOf(*map, id);
+            for (const std::string& id : Map::LandmarkIds(*city)) distanceSum += DistanceOf(*map, id);
 }
 
 void MapPanel::SumDistance2(const std::string& CrtyName, int CrtyID) {
@@ -336,7 +321,7 @@ void MapPanel::SumDistance2(const std::string& CrtyName, int CrtyID) {
     const int done = CrtyID >= 0 && CrtyID < static_cast<int>(records.size())
                          ? records[static_cast<std::size_t>(CrtyID)]
                          : 0;
-    const std::vector<std::string> ids = SplitIds(city->landmarks);
+    const std::vector<std::string> ids = Map::LandmarkIds(*city);
     int walked = 0;
     for (int i = 0; i < std::min(done, static_cast<int>(ids.size())); ++i)
         walked += DistanceOf(*map, ids[static_cast<std::size_t>(i)]);

@@ -68,10 +68,7 @@ std::shared_ptr<Landmark> SignInPanel::Spot(int index) {
     Game* game = Game::instance();
     const std::shared_ptr<Map> map =
         game && game->gameConfig() ? game->gameConfig()->GetConfig<Map>() : nullptr;
-    if (!map) return nullptr;
-    for (const auto& spot : map->landmark)
-        if (spot && spot->id == entry->id) return spot;
-    return nullptr;
+    return map ? map->FindLandmark(entry->id) : nullptr;
 }
 
 void SignInPanel::SetButton(bool open) {
